@@ -1,0 +1,17 @@
+#pragma once
+#include "common/DateHeure.h"
+
+#include <cstdint>
+
+// Clock sources that tests can replace, so that long fixed delays and the tick counter's wrap are crossed
+// without waiting. Only the host address cache and the server monitor read their clock through here.
+using TSourceTicks = uint32_t (*)();
+using TSourceDateHeure = TDateHeure (*)();
+
+[[nodiscard]] uint32_t TicksActuels() noexcept;       // GetTickCount unless replaced
+[[nodiscard]] TDateHeure Maintenant() noexcept;       // the local date-time unless replaced
+[[nodiscard]] TDateHeure DateHeureLocale() noexcept;  // always the real local date-time
+
+// nullptr puts the system's clock back.
+void RemplaceSourceTicks(TSourceTicks source) noexcept;
+void RemplaceSourceDateHeure(TSourceDateHeure source) noexcept;
