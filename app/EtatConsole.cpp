@@ -1,0 +1,3 @@
+#include "app/EtatConsole.h"
+
+bool RedemarrageActif = false;

@@ -1,0 +1,13 @@
+#pragma once
+// The selection file: the checked servers' names, one per line, in the ANSI code page.
+#include "app/FichierEntier.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Lines end at CR, LF or CR LF; a last line without a break counts; a NUL byte ends the text.
+[[nodiscard]] std::vector<std::string> LitLignesSelection(std::string_view contenu);
+// Every line, the last included, ends with CR LF; no name gives an empty text.
+[[nodiscard]] std::string EcritLignesSelection(const std::vector<std::string> &noms);

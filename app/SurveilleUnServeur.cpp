@@ -1,0 +1,96 @@
+#include "app/SurveilleUnServeur.h"
+
+#include "app/EtatConsole.h"
+#include "common/CodesResultat.h"
+#include "common/ComparaisonAscii.h"
+#include "common/Horloge.h"
+#include "env/RecherchesSysteme.h"
+#include "protocol/GetInfoServeur.h"
+#include "recovery/ThreadRedemarrer.h"
+
+namespace
+{
+TThreadRedemarrer *DemarreVraiment(std::optional<std::string> nomMachine)
+{
+    return TThreadRedemarrer::Demarre(std::move(nomMachine));
+}
+
+constexpr uint32_t PremierDelai = 120;
+constexpr uint32_t DelaiEntreTentatives = 180;
+} // namespace
+
+TSurveilleUnServeur::TDemarreur TSurveilleUnServeur::DemarreurRedemarrage = &DemarreVraiment;
+
+bool EstCodeRedemarrage(uint32_t code) noexcept
+{
+    switch (code)
+    {
+    case Code::ServiceInexistant:
+    case Code::WsaNonConnecte:
+    case Code::WsaDelaiDepasse:
+    case Code::WsaConnexionRefusee:
+    case Code::WsaHoteEteint:
+    case Code::WsaHoteInaccessible:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TSurveilleUnServeur::TSurveilleUnServeur(const std::string &nomServeur)
+{
+    // A row naming this computer restarts locally (process end and reinstall included); a fully qualified
+    // name or an address of this computer is taken as another machine.
+    if (!nomServeur.empty() && !EgalSansCasseAscii(nomServeur, NomOrdinateur()))
+        NomMachine = nomServeur;
+    // Nothing of the user's input is thrown away while a reply is awaited.
+    InfoServeur = std::make_unique<TGetInfoServeur>(0);
+}
+
+TSurveilleUnServeur::~TSurveilleUnServeur() = default;
+
+uint32_t TSurveilleUnServeur::EcouleDansEpisode() const
+{
+    // A clock set back during the episode counts as no time elapsed.
+    return SecondesEcouleesBornees(DebutErreur, Maintenant());
+}
+
+void TSurveilleUnServeur::DebuteErreur()
+{
+    const TDateHeure maintenant = Maintenant();
+    DateDerniereErreur = maintenant;
+    DebutErreur = maintenant;
+    ++NbErreurs;
+    DelaiRedemarrage = PremierDelai;
+}
+
+void TSurveilleUnServeur::TermineErreur()
+{
+    if (DebutErreur == 0)
+        return;
+    DureeTotaleErreurs += EcouleDansEpisode();
+    DureeErreur = 0;
+    DebutErreur = 0;
+    DelaiRedemarrage = 0;
+}
+
+bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code)
+{
+    if (DebutErreur == 0)
+        return false;
+    // The time in error advances even when no restart is allowed.
+    DureeErreur = EcouleDansEpisode();
+    if (!RedemarrageActif)
+        return false;
+    if (DureeErreur <= DelaiRedemarrage)
+        return false;
+    if (!EstCodeRedemarrage(code))
+        return false;
+    TThreadRedemarrer *thread = DemarreurRedemarrage(NomMachine);
+    // No thread could be created: nothing was attempted, so the next failing cycle may try again.
+    if (thread == nullptr)
+        return false;
+    ThreadRedemarrage = thread;
+    DelaiRedemarrage = DureeErreur + DelaiEntreTentatives;
+    return true;
+}

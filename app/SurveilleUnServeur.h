@@ -1,0 +1,52 @@
+#pragma once
+// Per-server state behind one row of the list: its information client, its error bookkeeping and the
+// decision to restart its service. Driven by the watch cycle on the GUI thread.
+#include "common/DateHeure.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TGetInfoServeur;
+class TThreadRedemarrer;
+
+class TSurveilleUnServeur
+{
+  public:
+    explicit TSurveilleUnServeur(const std::string &nomServeur);
+    // Leaves a running restart thread alone: it ends by itself.
+    ~TSurveilleUnServeur();
+    TSurveilleUnServeur(const TSurveilleUnServeur &) = delete;
+    TSurveilleUnServeur &operator=(const TSurveilleUnServeur &) = delete;
+
+    // An error episode begins now.
+    void DebuteErreur();
+    // The open episode ends: its length goes to the total.
+    void TermineErreur();
+    // Restart decision after a failed query; true when a restart attempt was started.
+    [[nodiscard]] bool TesteRedemarrage(uint32_t code);
+
+    // Absent for the local computer.
+    std::optional<std::string> NomMachine;
+    TDateHeure DateDerniereErreur = 0;
+    int32_t NbErreurs = 0;
+    TDateHeure DebutErreur = 0;
+    uint32_t DureeErreur = 0;
+    uint32_t DureeTotaleErreurs = 0;
+    uint32_t DelaiRedemarrage = 0;
+    bool ErreurSignalee = false;
+    std::unique_ptr<TGetInfoServeur> InfoServeur;
+    // Not owned: the thread frees itself once the watch cycle has dismissed it.
+    TThreadRedemarrer *ThreadRedemarrage = nullptr;
+
+    // Test seam: how a restart thread is started (TThreadRedemarrer::Demarre unless replaced).
+    using TDemarreur = TThreadRedemarrer *(*)(std::optional<std::string> nomMachine);
+    static TDemarreur DemarreurRedemarrage;
+
+  private:
+    [[nodiscard]] uint32_t EcouleDansEpisode() const;
+};
+
+// The result codes of a failed query for which a restart is attempted.
+[[nodiscard]] bool EstCodeRedemarrage(uint32_t code) noexcept;
