@@ -1,0 +1,28 @@
+#pragma once
+// The client end of the service information protocol: connects by name or address within a time-out, keeps the
+// connection for the next request, and hands every complete message to its owner.
+#include "platform/ClientSocket.h"
+#include "protocol/Reception.h"
+
+#include <cstdint>
+#include <string>
+
+class TMonClientSocket : public TClientSocket, public TReception
+{
+  public:
+    TMonClientSocket(TSurReponse surReponse, TSurProgression surProgression);
+    ~TMonClientSocket() override;
+
+    // 0, 87 or the resolution's error, 10057, the opening error, the connection's error, 1460 or 18.
+    [[nodiscard]] uint32_t Connecte(const std::string &hote, int32_t port, uint32_t delai);
+    void Ferme() noexcept;
+    // Read event: reassembles the stream into messages.
+    void SurLecture(TClientWinSocket &connexion) noexcept;
+    // Error event: keeps the number for Connecte and tells the platform not to raise it.
+    void SurErreur(TClientWinSocket &connexion, TEvenementErreur evenement, int32_t &numero) noexcept;
+    [[nodiscard]] bool EstConnecteOuEnErreur() const noexcept;
+    // Waits for the pending attempt with keyboard and mouse input thrown away: 0, the error, 1460 or 18.
+    [[nodiscard]] uint32_t AttendConnexion(uint32_t delai);
+
+    int32_t DerniereErreur = 0;
+};
