@@ -1,0 +1,389 @@
+#include "app/FVavovirudEzedivu.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/EtatConsole.h"
+#include "app/ImagesEtat.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "env/FichierLog.h"
+#include "env/LitDomaines.h"
+#include "env/RecherchesSysteme.h"
+
+#include <commctrl.h>
+
+#include <new>
+
+namespace
+{
+constexpr int LargeurClient = 908;
+constexpr int HauteurClient = 476;
+constexpr int Marge = 6;
+constexpr int HauteurSplitter = 6;
+constexpr int HauteurPanel2 = 41;
+// Neither the list nor the journal may be dragged smaller than this.
+constexpr int HauteurMinimale = 30;
+constexpr UINT IntervalleTimerDog = 10000;
+
+bool FichierExiste(const std::string &chemin) noexcept
+{
+    const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
+    return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int HauteurFenetre(HWND h) noexcept
+{
+    RECT r{};
+    ::GetWindowRect(h, &r);
+    return r.bottom - r.top;
+}
+} // namespace
+
+TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments))
+{
+}
+
+TForm1::~TForm1()
+{
+    // Here, while the handlers still belong to this class: the rows' monitors are freed by them.
+    Detruit();
+}
+
+uint32_t TForm1::Cree(int affichage)
+{
+    const std::string titre = TexteAnsi("Surveille les services VESK");
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT r{0, 0, LargeurClient, HauteurClient};
+    ::AdjustWindowRectEx(&r, style, FALSE, 0);
+    if (const uint32_t code = CreeFenetre(NomClasse, style, WS_EX_CONTROLPARENT, titre.c_str(), CW_USEDEFAULT,
+                                          CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, 0))
+        return code;
+    ::ShowWindow(Handle(), affichage);
+    ::UpdateWindow(Handle());
+    return 0;
+}
+
+uint32_t TForm1::CreeComposants()
+{
+    const HWND h = Handle();
+    if (const uint32_t code = Police.Cree("Tahoma", -11))
+        return code;
+    if (const uint32_t code = CreeImagesEtat(ImageListEtat))
+        return code;
+
+    uint32_t code = ListViewServeurs.Cree(h, IdListViewServeurs, Marge, Marge, LargeurClient - 2 * Marge, 215);
+    if (code == 0)
+        code = Splitter1.Cree(h, IdSplitter1, 0, 221, LargeurClient, HauteurSplitter, &TForm1::SurSplitter1, this);
+    if (code == 0)
+        code = Panel1.Cree(h, IdPanel1, 0, 227, LargeurClient, HauteurPanel1);
+    if (code == 0)
+        code = Memo1.Cree(Panel1.Handle(), IdMemo1, Marge, 0, LargeurClient - 2 * Marge, HauteurPanel1 - Marge);
+    if (code == 0)
+        code = Panel2.Cree(h, IdPanel2, 0, 416, LargeurClient, HauteurPanel2);
+    if (code == 0)
+        code = ButtonToutCocher.Cree(Panel2.Handle(), IdButtonToutCocher, TexteAnsi("Tout cocher"), 8, 6, 105, 29);
+    if (code == 0)
+        code = ButtonRienCocher.Cree(Panel2.Handle(), IdButtonRienCocher, TexteAnsi("Tout décocher"), 124, 6, 105, 29);
+    if (code == 0)
+        code = CheckBoxRedemarrer.Cree(Panel2.Handle(), IdCheckBoxRedemarrer,
+                                       TexteAnsi("Redémarrer service si arrêté"), 272, 12, 205, 17);
+    if (code == 0)
+        code = StatusBar1.Cree(h, IdStatusBar1);
+    if (code != 0)
+        return code;
+
+    for (const HWND controle : {ListViewServeurs.Handle(), Memo1.Handle(), ButtonToutCocher.Handle(),
+                                ButtonRienCocher.Handle(), CheckBoxRedemarrer.Handle(), StatusBar1.Handle()})
+        Police.Applique(controle);
+    ListViewServeurs.DefinitImagesPetites(ImageListEtat.Handle());
+    ListViewServeurs.AjouteColonne(TexteAnsi("Non serveur"), 150);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Date service"), 130);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Nbr Erreurs"), 70);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Date dernière erreur"), 130);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Type d'erreur"), 290);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), 100);
+    StatusBar1.DefinitPanneaux({200, 250, 50});
+    ::SendMessageA(StatusBar1.Handle(), SB_SETMINHEIGHT, 19, 0);
+    Dispose();
+    return TimerDog.Demarre(h, IdTimerDog, IntervalleTimerDog);
+}
+
+void TForm1::Dispose() noexcept
+{
+    const HWND h = Handle();
+    if (!h || !StatusBar1.Handle())
+        return;
+    RECT client{};
+    ::GetClientRect(h, &client);
+    const int largeur = client.right;
+    StatusBar1.Replace();
+    const int basPanel2 = client.bottom - HauteurFenetre(StatusBar1.Handle());
+    const int hautPanel2 = basPanel2 - HauteurPanel2;
+    const int hautPanel1 = hautPanel2 - HauteurPanel1;
+    const int hautSplitter = hautPanel1 - HauteurSplitter;
+    const int hauteurListe = hautSplitter - Marge;
+    const int largeurInterieure = largeur - 2 * Marge;
+    // One deferred move, so that the controls are repainted once and together.
+    HDWP pose = ::BeginDeferWindowPos(5);
+    const auto place = [&pose](HWND c, int x, int y, int l, int ht) {
+        if (pose)
+            pose = ::DeferWindowPos(pose, c, nullptr, x, y, l > 0 ? l : 0, ht > 0 ? ht : 0,
+                                    SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(ListViewServeurs.Handle(), Marge, Marge, largeurInterieure, hauteurListe);
+    place(Splitter1.Handle(), 0, hautSplitter, largeur, HauteurSplitter);
+    place(Panel1.Handle(), 0, hautPanel1, largeur, HauteurPanel1);
+    place(Panel2.Handle(), 0, hautPanel2, largeur, HauteurPanel2);
+    if (pose)
+        ::EndDeferWindowPos(pose);
+    ::MoveWindow(Memo1.Handle(), Marge, 0, largeurInterieure > 0 ? largeurInterieure : 0,
+                 HauteurPanel1 - Marge > 0 ? HauteurPanel1 - Marge : 0, TRUE);
+}
+
+void TForm1::SurSplitter1(void *fenetre, int deplacement)
+{
+    auto *soi = static_cast<TForm1 *>(fenetre);
+    RECT client{};
+    ::GetClientRect(soi->Handle(), &client);
+    // Height the list and the journal share between them.
+    const int partage = client.bottom - HauteurFenetre(soi->StatusBar1.Handle()) - HauteurPanel2 - HauteurSplitter -
+                        Marge;
+    int hauteur = soi->HauteurPanel1 - deplacement;
+    if (hauteur > partage - HauteurMinimale)
+        hauteur = partage - HauteurMinimale;
+    if (hauteur < HauteurMinimale)
+        hauteur = HauteurMinimale;
+    if (hauteur != soi->HauteurPanel1)
+    {
+        soi->HauteurPanel1 = hauteur;
+        soi->Dispose();
+    }
+}
+
+void TForm1::Journalise(const std::string &ligne)
+{
+    Memo1.AjouteLigne(ligne);
+    EcritLog(ligne);
+}
+
+void TForm1::FormCreate()
+{
+    ListeServeurs = std::make_unique<std::vector<std::string>>();
+    StatusBar1.DefinitTexte(0, TexteAnsi("Surveillance du service VESK"));
+    StatusBar1.DefinitTexte(1, TexteAnsi("Version 1.01"));
+
+    std::string chemin;
+    if (!Arguments.empty())
+    {
+        chemin = Arguments.front();
+    }
+    else
+    {
+        const std::string partage = CheminPartage("NETLOGON");
+        if (partage.empty())
+        {
+            Memo1.AjouteLigne(TexteAnsi("Dossier partagé sous le nom NETLOGON non trouvé"));
+            return;
+        }
+        chemin = partage + "\\Domaines.xml";
+    }
+
+    if (!FichierExiste(chemin))
+    {
+        Memo1.AjouteLigne(TexteAnsi("Fichier \"") + chemin + TexteAnsi("\" non trouvé."));
+        Memo1.AjouteLigne(TexteAnsi("Si vous n'êtes pas sur un serveur, vous pouvez passez comme paramètre le "
+                                    "chemin complet vers Domaines.xml"));
+        Memo1.AjouteLigne(TexteAnsi("Vous devez cependant avoir être administrateur du domaine afin de pouvoir "
+                                    "redémarrer les services."));
+        return;
+    }
+
+    if (const uint32_t code = LitDomaines(chemin, *ListeServeurs))
+    {
+        Memo1.AjouteLigne(TexteAnsi("Erreur en lisant le fichier ") + chemin);
+        Memo1.AjouteLigne(TexteErreurSysteme(code));
+        return;
+    }
+
+    ListViewServeurs.SuspendDessin(true);
+    for (const std::string &nom : *ListeServeurs)
+    {
+        std::unique_ptr<TSurveilleUnServeur> surveillant;
+        try
+        {
+            surveillant = std::make_unique<TSurveilleUnServeur>(nom);
+        }
+        catch (const std::bad_alloc &)
+        {
+            // The row still shows the server; without a monitor the cycle passes it by.
+        }
+        const int ligne =
+            ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get()));
+        if (ligne >= 0)
+        {
+            (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
+            for (int colonne = ColonneDateService; colonne <= ColonneDureeErreur; ++colonne)
+                ListViewServeurs.DefinitTexte(ligne, colonne, std::string());
+        }
+    }
+    ListViewServeurs.SuspendDessin(false);
+
+    std::string personnel;
+    (void)LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                            "Personal", personnel);
+    if (personnel.empty())
+    {
+        Memo1.AjouteLigne(TexteAnsi("La liste des serveurs cochés ne sera pas retenue"));
+        FichierLog.clear();
+        FichierSelection.clear();
+    }
+    else
+    {
+        const std::string dossier = AjouteAntislash(personnel);
+        FichierLog = dossier + "VavovirudEzedivu.log";
+        FichierSelection = dossier + "VavovirudEzedivu.dat";
+        Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
+    }
+
+    RestaureSelection();
+    CheckBoxRedemarrer.DefinitCochee(true);
+    RedemarrageActif = true;
+    TickDebut = TicksActuels();
+    DemarrageReussi = true;
+    ::PostMessageA(Handle(), MessageDebutSurveillance, 0, 0);
+}
+
+void TForm1::DebutSurveillance()
+{
+    Journalise(TexteAnsi("Début de la surveillance : ") + TexteDateHeure(DateHeureLocale()));
+    LanceCycle();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    SauveSelection();
+    return true;
+}
+
+void TForm1::FormClose()
+{
+    Journalise(TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale()));
+}
+
+void TForm1::FormDestroy()
+{
+    ListeServeurs.reset();
+}
+
+void TForm1::ListViewServeursDeletion(LPARAM donnee)
+{
+    // Only monitors are ever put in a row's data slot.
+    delete reinterpret_cast<TSurveilleUnServeur *>(donnee);
+}
+
+TSurveilleUnServeur *TForm1::Surveillant(int ligne) const noexcept
+{
+    return reinterpret_cast<TSurveilleUnServeur *>(ListViewServeurs.Donnee(ligne));
+}
+
+void TForm1::LanceCycle()
+{
+    TimerDogTimer();
+    if (FermetureDemandee && !CycleEnCours)
+        Detruit();
+}
+
+void TForm1::OnClose()
+{
+    if (FermetureDemandee)
+        return; // already closed, the window only waits for the cycle to unwind
+    if (!FormCloseQuery())
+        return;
+    FormClose();
+    if (CycleEnCours)
+    {
+        // A cycle is waiting for a server further down the stack: the quit request ends that wait and those
+        // of the rows that follow at once, and the window is destroyed once the cycle has unwound.
+        FermetureDemandee = true;
+        ::PostQuitMessage(0);
+        return;
+    }
+    Detruit();
+}
+
+void TForm1::OnCommand(UINT id, UINT notification)
+{
+    if (notification != BN_CLICKED)
+        return;
+    switch (id)
+    {
+    case IdButtonToutCocher:
+        ButtonToutCocherClick();
+        break;
+    case IdButtonRienCocher:
+        ButtonRienCocherClick();
+        break;
+    case IdCheckBoxRedemarrer:
+        CheckBoxRedemarrerClick();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT TForm1::OnNotify(const NMHDR &entete)
+{
+    if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM)
+    {
+        const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
+        ListViewServeursDeletion(nm.lParam);
+    }
+    // LVN_DELETEALLITEMS answered 0: one LVN_DELETEITEM per row follows.
+    return 0;
+}
+
+LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        if (CreeComposants() != 0)
+            return -1;
+        FormCreate();
+        return 0;
+    case WM_SIZE:
+        Dispose();
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto *mm = reinterpret_cast<MINMAXINFO *>(lParam);
+        mm->ptMinTrackSize.x = 300;
+        mm->ptMinTrackSize.y = 300;
+        return 0;
+    }
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
+    case WM_TIMER:
+        if (wParam == IdTimerDog)
+            LanceCycle();
+        return 0;
+    case MessageDebutSurveillance:
+        DebutSurveillance();
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        TimerDog.Arrete();
+        // The rows go first, each freeing its monitor through ListViewServeursDeletion.
+        if (ListViewServeurs.Handle())
+            ListViewServeurs.SupprimeTout();
+        FormDestroy();
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        return TUiFenetre::GereMessage(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
+// the status bar; start-up, the watch cycle and the selection are its handlers.
+#include "platform/UiBarreEtat.h"
+#include "platform/UiBouton.h"
+#include "platform/UiFenetre.h"
+#include "platform/UiImageList.h"
+#include "platform/UiListView.h"
+#include "platform/UiMemo.h"
+#include "platform/UiMinuterie.h"
+#include "platform/UiPanneau.h"
+#include "platform/UiPolice.h"
+#include "platform/UiSeparateur.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSurveilleUnServeur;
+
+class TForm1 : public TUiFenetre
+{
+  public:
+    // The start message the window posts itself at the end of a successful start-up.
+    static constexpr UINT MessageDebutSurveillance = WM_USER + 1;
+    static constexpr const char *NomClasse = "TForm1";
+
+    // arguments: the command-line arguments after the program's own name.
+    explicit TForm1(std::vector<std::string> arguments);
+    ~TForm1() override;
+
+    // Creates the window, which runs FormCreate, and shows it; 0 or the Windows error code.
+    [[nodiscard]] uint32_t Cree(int affichage);
+
+    // Appends the line to the journal pane, then to the log file.
+    void Journalise(const std::string &ligne);
+
+    // Handlers, named after their component and event.
+    void FormCreate();
+    void DebutSurveillance();
+    [[nodiscard]] bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void ListViewServeursDeletion(LPARAM donnee);
+    void TimerDogTimer();
+    void ButtonToutCocherClick();
+    void ButtonRienCocherClick();
+    void CheckBoxRedemarrerClick();
+
+    // Selection of the monitored servers.
+    void RestaureSelection();
+    void CocheServeur(const std::string &nom);
+    void SauveSelection();
+
+    // The monitor kept in a row's data slot, or nullptr.
+    [[nodiscard]] TSurveilleUnServeur *Surveillant(int ligne) const noexcept;
+
+    TUiListView ListViewServeurs;
+    TUiSeparateur Splitter1;
+    TUiPanneau Panel1;
+    TUiMemo Memo1;
+    TUiPanneau Panel2;
+    TUiBouton ButtonToutCocher;
+    TUiBouton ButtonRienCocher;
+    TUiCaseACocher CheckBoxRedemarrer;
+    TUiBarreEtat StatusBar1;
+    TUiMinuterie TimerDog;
+    TUiImageList ImageListEtat;
+
+    // Server names of the server list file, in file order; exists from FormCreate to FormDestroy.
+    std::unique_ptr<std::vector<std::string>> ListeServeurs;
+    // Full path of the selection file; empty when the Personal folder is unknown.
+    std::string FichierSelection;
+    // Tick count at the end of a successful start-up: the monitoring duration is measured from it.
+    uint32_t TickDebut = 0;
+    // False after a failed start-up: nothing is monitored, so no monitoring duration is shown.
+    bool DemarrageReussi = false;
+
+    // Row state images.
+    enum EImage : int
+    {
+        ImageNonCoche = 0,
+        ImageEnCours = 1,
+        ImageOk = 2,
+        ImageAvertissement = 3,
+        ImageErreur = 4,
+    };
+    // Columns of the server list.
+    enum EColonne : int
+    {
+        ColonneNom = 0,
+        ColonneDateService = 1,
+        ColonneNbErreurs = 2,
+        ColonneDateErreur = 3,
+        ColonneTypeErreur = 4,
+        ColonneDureeErreur = 5,
+    };
+
+  protected:
+    LRESULT GereMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    enum EIdControle : UINT_PTR
+    {
+        IdListViewServeurs = 100,
+        IdSplitter1,
+        IdPanel1,
+        IdMemo1,
+        IdPanel2,
+        IdButtonToutCocher,
+        IdButtonRienCocher,
+        IdCheckBoxRedemarrer,
+        IdStatusBar1,
+        IdTimerDog,
+    };
+
+    [[nodiscard]] uint32_t CreeComposants();
+    void Dispose() noexcept;
+    static void SurSplitter1(void *fenetre, int deplacement);
+    void OnCommand(UINT id, UINT notification);
+    LRESULT OnNotify(const NMHDR &entete);
+    void OnClose();
+    // Runs a cycle and then, when the window was closed during it, destroys the window now that nothing
+    // waits on it any more.
+    void LanceCycle();
+    // One server's turn in the watch cycle.
+    void SurveilleLigne(int ligne);
+
+    const std::vector<std::string> Arguments;
+    TUiPolice Police;
+    int HauteurPanel1 = 189;
+    // Set when the window was asked to close while a cycle waited for a server.
+    bool FermetureDemandee = false;
+};

@@ -1,0 +1,74 @@
+// Which servers are monitored: the selection buttons, the selection file and the restart switch.
+#include "app/EtatConsole.h"
+#include "app/FVavovirudEzedivu.h"
+#include "app/FichierSelection.h"
+#include "common/ComparaisonAscii.h"
+
+void TForm1::ButtonToutCocherClick()
+{
+    const int n = ListViewServeurs.NombreLignes();
+    for (int ligne = 0; ligne < n; ++ligne)
+    {
+        ListViewServeurs.DefinitCoche(ligne, true);
+        ListViewServeurs.DefinitImage(ligne, ImageEnCours);
+    }
+}
+
+void TForm1::ButtonRienCocherClick()
+{
+    const int n = ListViewServeurs.NombreLignes();
+    for (int ligne = 0; ligne < n; ++ligne)
+    {
+        ListViewServeurs.DefinitCoche(ligne, false);
+        ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
+    }
+}
+
+void TForm1::CheckBoxRedemarrerClick()
+{
+    RedemarrageActif = CheckBoxRedemarrer.Cochee();
+}
+
+void TForm1::RestaureSelection()
+{
+    std::string contenu;
+    const DWORD attributs = FichierSelection.empty() ? INVALID_FILE_ATTRIBUTES
+                                                     : ::GetFileAttributesA(FichierSelection.c_str());
+    // No selection yet, or one that cannot be read: everything is monitored.
+    if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        LitFichierEntier(FichierSelection, contenu) != 0)
+    {
+        ButtonToutCocherClick();
+        return;
+    }
+    ButtonRienCocherClick();
+    for (const std::string &nom : LitLignesSelection(contenu))
+        CocheServeur(nom);
+}
+
+void TForm1::CocheServeur(const std::string &nom)
+{
+    const int n = ListViewServeurs.NombreLignes();
+    for (int ligne = 0; ligne < n; ++ligne)
+    {
+        if (EgalSansCasseAscii(ListViewServeurs.Texte(ligne, ColonneNom), nom))
+        {
+            ListViewServeurs.DefinitCoche(ligne, true);
+            ListViewServeurs.DefinitImage(ligne, ImageEnCours);
+            return;
+        }
+    }
+}
+
+void TForm1::SauveSelection()
+{
+    if (FichierSelection.empty())
+        return;
+    std::vector<std::string> noms;
+    const int n = ListViewServeurs.NombreLignes();
+    for (int ligne = 0; ligne < n; ++ligne)
+        if (ListViewServeurs.Coche(ligne))
+            noms.push_back(ListViewServeurs.Texte(ligne, ColonneNom));
+    // A selection that cannot be written is lost without a message; the previous file then stays whole.
+    (void)RemplaceFichier(FichierSelection, EcritLignesSelection(noms));
+}

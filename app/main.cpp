@@ -1,0 +1,22 @@
+// The console's entry: the GUI application, its title, the main window and the message loop.
+#include "app/FVavovirudEzedivu.h"
+#include "common/Textes.h"
+#include "platform/UiApplication.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    TUiApplication application;
+    if (application.Initialise() != 0)
+        return 1;
+    application.Titre = TexteAnsi("Surveille les services VESK");
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    TForm1 form1(std::move(arguments));
+    if (form1.Cree(SW_SHOWDEFAULT) != 0)
+        return 1;
+    return application.Execute();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The GUI application: common controls, its title and the message loop.
+#include <cstdint>
+#include <string>
+
+class TUiApplication
+{
+  public:
+    // Loads the list view, status bar and standard control classes; 0 or the Windows error code.
+    [[nodiscard]] uint32_t Initialise() noexcept;
+    // Dispatches messages until WM_QUIT; returns its exit code.
+    int Execute() noexcept;
+
+    std::string Titre;
+};
+
+// Dispatches what is waiting in the calling thread's queue without blocking; false once WM_QUIT was seen
+// (it is put back so that the loop above still ends).
+bool TraiteMessagesEnAttente() noexcept;

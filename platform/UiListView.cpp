@@ -1,0 +1,162 @@
+#include "platform/UiListView.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+uint32_t TUiListView::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int hauteur) noexcept
+{
+    Liste = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS |
+                                  LVS_SINGLESEL,
+                              x, y, largeur, hauteur, parent, reinterpret_cast<HMENU>(id),
+                              ::GetModuleHandleA(nullptr), nullptr);
+    if (!Liste)
+    {
+        const DWORD err = ::GetLastError();
+        return err != 0 ? err : ERROR_INVALID_FUNCTION;
+    }
+    ListView_SetExtendedListViewStyle(Liste, LVS_EX_CHECKBOXES | LVS_EX_DOUBLEBUFFER);
+    return 0;
+}
+
+void TUiListView::AjouteColonne(const std::string &titre, int largeur) noexcept
+{
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    col.cx = largeur;
+    col.pszText = const_cast<char *>(titre.c_str());
+    const int n = NombreColonnes();
+    col.iSubItem = n;
+    ::SendMessageA(Liste, LVM_INSERTCOLUMNA, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&col));
+}
+
+void TUiListView::DefinitImagesPetites(HIMAGELIST images) noexcept
+{
+    ListView_SetImageList(Liste, images, LVSIL_SMALL);
+}
+
+int TUiListView::AjouteLigne(const std::string &libelle, int image, LPARAM donnee) noexcept
+{
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = NombreLignes();
+    item.pszText = const_cast<char *>(libelle.c_str());
+    item.iImage = image;
+    item.lParam = donnee;
+    return static_cast<int>(::SendMessageA(Liste, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+int TUiListView::NombreLignes() const noexcept
+{
+    return ListView_GetItemCount(Liste);
+}
+
+void TUiListView::SupprimeTout() noexcept
+{
+    ListView_DeleteAllItems(Liste);
+}
+
+std::string TUiListView::Texte(int ligne, int colonne) const
+{
+    // Grows the buffer until the text fits: the control truncates silently.
+    std::vector<char> tampon(256);
+    for (;;)
+    {
+        LVITEMA item{};
+        item.iSubItem = colonne;
+        item.pszText = tampon.data();
+        item.cchTextMax = static_cast<int>(tampon.size());
+        const auto n = static_cast<size_t>(
+            ::SendMessageA(Liste, LVM_GETITEMTEXTA, static_cast<WPARAM>(ligne), reinterpret_cast<LPARAM>(&item)));
+        if (n + 1 < tampon.size())
+            return std::string(tampon.data(), n);
+        tampon.resize(tampon.size() * 2);
+    }
+}
+
+void TUiListView::DefinitTexte(int ligne, int colonne, const std::string &texte) noexcept
+{
+    LVITEMA item{};
+    item.iSubItem = colonne;
+    item.pszText = const_cast<char *>(texte.c_str());
+    ::SendMessageA(Liste, LVM_SETITEMTEXTA, static_cast<WPARAM>(ligne), reinterpret_cast<LPARAM>(&item));
+}
+
+int TUiListView::Image(int ligne) const noexcept
+{
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = ligne;
+    if (!::SendMessageA(Liste, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return -1;
+    return item.iImage;
+}
+
+void TUiListView::DefinitImage(int ligne, int image) noexcept
+{
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = ligne;
+    item.iImage = image;
+    ::SendMessageA(Liste, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+bool TUiListView::Coche(int ligne) const noexcept
+{
+    return ListView_GetCheckState(Liste, static_cast<UINT>(ligne)) != FALSE;
+}
+
+void TUiListView::DefinitCoche(int ligne, bool coche) noexcept
+{
+    ListView_SetCheckState(Liste, static_cast<UINT>(ligne), coche ? TRUE : FALSE);
+}
+
+LPARAM TUiListView::Donnee(int ligne) const noexcept
+{
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = ligne;
+    if (!::SendMessageA(Liste, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return 0;
+    return item.lParam;
+}
+
+void TUiListView::DefinitDonnee(int ligne, LPARAM donnee) noexcept
+{
+    LVITEMA item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = ligne;
+    item.lParam = donnee;
+    ::SendMessageA(Liste, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+int TUiListView::NombreColonnes() const noexcept
+{
+    const HWND entete = ListView_GetHeader(Liste);
+    return entete ? Header_GetItemCount(entete) : 0;
+}
+
+int TUiListView::LargeurColonne(int colonne) const noexcept
+{
+    return ListView_GetColumnWidth(Liste, colonne);
+}
+
+std::string TUiListView::TitreColonne(int colonne) const
+{
+    char tampon[256]{};
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = tampon;
+    col.cchTextMax = sizeof tampon;
+    if (!::SendMessageA(Liste, LVM_GETCOLUMNA, static_cast<WPARAM>(colonne), reinterpret_cast<LPARAM>(&col)))
+        return {};
+    return tampon;
+}
+
+void TUiListView::SuspendDessin(bool suspendu) noexcept
+{
+    ::SendMessageA(Liste, WM_SETREDRAW, suspendu ? FALSE : TRUE, 0);
+    if (!suspendu)
+        ::InvalidateRect(Liste, nullptr, TRUE);
+}

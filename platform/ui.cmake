@@ -1,0 +1,13 @@
+# The GUI stand-in: windows, list view, image list, text pane, buttons, status bar, panels, splitter, timer.
+add_library(plateforme_ui STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/UiApplication.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiFenetre.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiListView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiImageList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiMemo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiBouton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiBarreEtat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiPanneau.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiSeparateur.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiMinuterie.cpp)
+target_link_libraries(plateforme_ui PUBLIC comctl32 gdi32 user32)
