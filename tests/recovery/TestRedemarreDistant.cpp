@@ -1,0 +1,75 @@
+// The restart through a machine's service manager, driven against this computer's manager (by its name, or by
+// a present but empty name), on test services of this file's own.
+#include "env/RecherchesSysteme.h"
+#include "recovery/RedemarreService.h"
+#include "tests/recovery/Outils.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TServiceDistant
+{
+    std::string Nom;
+    std::string NomExe;
+    TServiceDistant(const std::string &nom, const TParametresService &parametres) : Nom(nom), NomExe(nom + ".exe")
+    {
+        RetireService(Nom, NomExe);
+        const std::string exe = DossierTest(nom) + "\\" + NomExe;
+        EXPECT_TRUE(CopieProgramme("Rezizaz.exe", exe));
+        EXPECT_EQ(InstalleService(exe, Nom), 0u);
+        EXPECT_TRUE(EcritParametres(Nom, parametres));
+    }
+    ~TServiceDistant() { RetireService(Nom, NomExe); }
+};
+} // namespace
+
+TEST(RedemarreServiceDistant, ServiceDejaArreteEstDemarre)
+{
+    TServiceDistant service("RezizazDistantArrete", {"127.0.2.30", 5010, 0, 0});
+    const std::string machine = NomOrdinateur();
+    ASSERT_FALSE(machine.empty());
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 15000, machine.c_str()), 0u);
+    const DWORD ecoule = ::GetTickCount() - debut;
+    // 500 ms to the first interrogation (1062), 2 s of pause, then running at the first poll of the run wait.
+    EXPECT_GE(ecoule, 2900u);
+    EXPECT_LT(ecoule, 5000u);
+    EXPECT_EQ(EtatService(service.Nom), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_TRUE(Repond("127.0.2.30", 5010));
+}
+
+TEST(RedemarreServiceDistant, ServiceQuiIgnoreLArretResteEnMarche)
+{
+    TServiceDistant service("RezizazDistantIgnore", {"127.0.2.31", 5010, 1, 0});
+    {
+        THandleService g(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        THandleService s(::OpenServiceA(g.get(), service.Nom.c_str(), SERVICE_START));
+        ASSERT_TRUE(::StartServiceA(s.get(), 0, nullptr));
+    }
+    ASSERT_TRUE(AttendEtat(service.Nom, SERVICE_RUNNING, 8000));
+    DWORD pidAvant = 0;
+    (void)EtatService(service.Nom, &pidAvant);
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 15000, ""), 0u);
+    const DWORD ecoule = ::GetTickCount() - debut;
+    EXPECT_GE(ecoule, 2900u);
+    EXPECT_LT(ecoule, 5000u);
+    DWORD pidApres = 0;
+    EXPECT_EQ(EtatService(service.Nom, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(pidApres, pidAvant); // the same process: the stop was ignored and the start refused
+}
+
+TEST(RedemarreServiceDistant, DelaiNulRendLeResultatDuDemarrage)
+{
+    TServiceDistant service("RezizazDistantSansAttente", {"127.0.2.32", 5010, 1, 0});
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 0, nullptr), 0u);
+    EXPECT_LT(::GetTickCount() - debut, 3000u);
+    EXPECT_TRUE(AttendEtat(service.Nom, SERVICE_RUNNING, 8000));
+    // Running now: a second start is refused, and with no wait that refusal is the result.
+    EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 0, nullptr),
+              static_cast<uint32_t>(ERROR_SERVICE_ALREADY_RUNNING));
+}

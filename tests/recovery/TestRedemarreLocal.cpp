@@ -1,0 +1,186 @@
+// The local restart of the service Zarazururaz and the restart thread, against the real service manager with
+// the test service in the system directory. Holds the lock on Zarazururaz: it leaves neither the service nor a
+// Rezizaz.exe process behind.
+#include "common/ComparaisonAscii.h"
+#include "env/RecherchesSysteme.h"
+#include "recovery/OperationsService.h"
+#include "recovery/RedemarreService.h"
+#include "recovery/ThreadRedemarrer.h"
+#include "tests/recovery/Outils.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string NomService = Redemarrage::NomService;
+const std::string NomExe = Redemarrage::NomExe;
+
+// Where the local restart looks for the executable: the system directory as this program sees it.
+std::string CheminSysteme()
+{
+    return DossierSysteme() + "\\" + NomExe;
+}
+
+void Nettoie()
+{
+    RetireService(NomService, NomExe);
+    // Only once no process runs it: overwriting or removing a running service's executable crashes it under Wine.
+    ::DeleteFileA(CheminSysteme().c_str());
+}
+
+class RedemarrageLocal : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { Nettoie(); }
+    static void TearDownTestSuite() { Nettoie(); }
+
+    // The service installed from the system directory and running.
+    static void InstalleEtDemarre(const TParametresService &parametres)
+    {
+        if (!ServiceExiste(NomService))
+        {
+            ASSERT_TRUE(PidsDe(NomExe).empty());
+            ASSERT_TRUE(CopieProgramme(NomExe, CheminSysteme()));
+            ASSERT_EQ(InstalleService(CheminSysteme(), NomService), 0u);
+        }
+        ASSERT_TRUE(EcritParametres(NomService, parametres));
+        if (EtatService(NomService) != SERVICE_RUNNING)
+        {
+            THandleService g(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+            THandleService s(::OpenServiceA(g.get(), NomService.c_str(), SERVICE_START));
+            ASSERT_TRUE(::StartServiceA(s.get(), 0, nullptr));
+        }
+        ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    }
+
+    // Waits for the thread's result as its owner does: Resultat only once Occupe is false.
+    static bool AttendResultat(TThreadRedemarrer *thread, uint32_t delaiMs, int32_t &resultat)
+    {
+        const DWORD debut = ::GetTickCount();
+        while (thread->Occupe())
+        {
+            if (::GetTickCount() - debut > delaiMs)
+                return false;
+            ::Sleep(20);
+        }
+        resultat = thread->Resultat();
+        return true;
+    }
+
+    static bool AttendVivants(int32_t nombre)
+    {
+        for (int i = 0; i < 100 && TThreadRedemarrer::NombreVivants() != nombre; ++i)
+            ::Sleep(10);
+        return TThreadRedemarrer::NombreVivants() == nombre;
+    }
+};
+} // namespace
+
+TEST_F(RedemarrageLocal, ExecutableAbsentRend2SansRienArreter)
+{
+    // The service runs from elsewhere; the system directory has no executable.
+    const std::string ailleurs = DossierTest("local_ailleurs") + "\\" + NomExe;
+    ASSERT_TRUE(CopieProgramme(NomExe, ailleurs));
+    ASSERT_EQ(InstalleService(ailleurs, NomService), 0u);
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.40", 5010, 0, 0}));
+    ASSERT_EQ(DemarreService(NomService.c_str(), nullptr), 0u);
+    ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    DWORD pidAvant = 0;
+    (void)EtatService(NomService, &pidAvant);
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
+    EXPECT_EQ(RedemarreServiceLocal("", NomExe.c_str(), NomService.c_str()), 2u);
+    // A directory is not an executable.
+    EXPECT_EQ(RedemarreServiceLocal(DossierSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
+    EXPECT_LT(::GetTickCount() - debut, 500u);
+
+    DWORD pidApres = 0;
+    EXPECT_EQ(EtatService(NomService, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(pidApres, pidAvant);
+    Nettoie();
+}
+
+TEST_F(RedemarrageLocal, ServiceDesinstalleEstReinstalleParLInstallateurPuisDemarre)
+{
+    Nettoie();
+    ASSERT_TRUE(CopieProgramme(NomExe, CheminSysteme()));
+    // Read by the service when it starts; the installer does not touch it.
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.41", 5010, 0, 0}));
+
+    EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
+    ASSERT_TRUE(ServiceExiste(NomService));
+    std::string attendu = "\"";
+    attendu += CheminSysteme();
+    attendu += '"';
+    EXPECT_TRUE(EgalSansCasseAscii(CheminBinaireService(NomService), attendu)) << CheminBinaireService(NomService);
+    EXPECT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    EXPECT_TRUE(Repond("127.0.2.41", 5010));
+}
+
+TEST_F(RedemarrageLocal, LeThreadRedemarreLeServiceEnMarchePuisSeLibere)
+{
+    InstalleEtDemarre({"127.0.2.42", 5010, 0, 0});
+    DWORD pidAvant = 0;
+    (void)EtatService(NomService, &pidAvant);
+    ASSERT_EQ(TThreadRedemarrer::NombreVivants(), 0);
+
+    TThreadRedemarrer *thread = TThreadRedemarrer::Demarre(std::nullopt);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(TThreadRedemarrer::NombreVivants(), 1);
+    int32_t resultat = -1;
+    ASSERT_TRUE(AttendResultat(thread, 40000, resultat));
+    EXPECT_EQ(resultat, 0);
+    // Done but not yet dismissed: the object waits for its owner.
+    ::Sleep(100);
+    EXPECT_EQ(TThreadRedemarrer::NombreVivants(), 1);
+    thread->DemandeTerminaison();
+    EXPECT_TRUE(AttendVivants(0));
+
+    DWORD pidApres = 0;
+    EXPECT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    (void)EtatService(NomService, &pidApres);
+    EXPECT_NE(pidApres, pidAvant);
+    EXPECT_TRUE(Repond("127.0.2.42", 5010));
+}
+
+TEST_F(RedemarrageLocal, ProcessusQuiTraineApresLArretEstTermine)
+{
+    // The service reports stopped but keeps its process: the process wait must end it.
+    InstalleEtDemarre({"127.0.2.43", 5010, 0, 1});
+    DWORD pidAvant = 0;
+    (void)EtatService(NomService, &pidAvant);
+    TInfoProcessus ancien;
+    ancien.Processus.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pidAvant));
+    ASSERT_TRUE(ancien.Processus);
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
+    const DWORD ecoule = ::GetTickCount() - debut;
+    EXPECT_GT(ecoule, 8000u);
+    EXPECT_LT(ecoule, 12000u);
+    DWORD code = 99;
+    ASSERT_TRUE(AttendFin(ancien, 0, code));
+    EXPECT_EQ(code, 0u); // terminated
+    DWORD pidApres = 0;
+    EXPECT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    (void)EtatService(NomService, &pidApres);
+    EXPECT_NE(pidApres, pidAvant);
+}
+
+TEST_F(RedemarrageLocal, UnNomDeMachineVideChoisitLaProcedureDistante)
+{
+    InstalleEtDemarre({"127.0.2.44", 5010, 0, 0});
+    ASSERT_TRUE(AttendVivants(0));
+    const DWORD debut = ::GetTickCount();
+    TThreadRedemarrer *thread = TThreadRedemarrer::Demarre(std::string());
+    ASSERT_NE(thread, nullptr);
+    int32_t resultat = -1;
+    ASSERT_TRUE(AttendResultat(thread, 40000, resultat));
+    // The remote procedure's fixed pause shows which procedure ran.
+    EXPECT_GE(::GetTickCount() - debut, 2900u);
+    EXPECT_EQ(resultat, 0);
+    thread->DemandeTerminaison();
+    EXPECT_TRUE(AttendVivants(0));
+    EXPECT_EQ(EtatService(NomService), static_cast<DWORD>(SERVICE_RUNNING));
+}
