@@ -1,0 +1,8 @@
+#include "env/Antislash.h"
+
+std::string AjouteAntislash(const std::string &chemin)
+{
+    if (chemin.empty() || chemin.back() == '\\')
+        return chemin;
+    return chemin + '\\';
+}

@@ -1,0 +1,10 @@
+#include "env/CoupeLog.h"
+
+size_t DebutConserve(std::string_view contenu) noexcept
+{
+    const size_t n = contenu.size();
+    for (size_t i = n / 4; i + 1 < n; ++i)
+        if (contenu[i] == '\r' && contenu[i + 1] == '\n')
+            return i + 2;
+    return std::string_view::npos;
+}

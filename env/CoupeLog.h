@@ -1,0 +1,14 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The log file is cut once it has reached this size.
+inline constexpr uint64_t TailleCoupeLog = 512000;
+// Beyond this size the file is not read into memory: it is emptied instead.
+inline constexpr uint64_t TailleMaxLueLog = 0x7FFFFFFF;
+
+// Where the kept part of a log file begins when it is cut: just after the first CR LF that starts at or after
+// its first quarter, so that it keeps about its last three quarters from a line boundary. npos when there is
+// no such pair (the file is then left as it is); the size of the text when that pair ends it.
+[[nodiscard]] size_t DebutConserve(std::string_view contenu) noexcept;

@@ -1,0 +1,332 @@
+#include "Aides.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "env/FichierLog.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+namespace {
+TDateHeure DateFixe()
+{
+    return ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
+}
+
+// This program's name as the log writer puts it after the date: a blank and the executable's file name.
+std::string NomDeCeProgramme()
+{
+    char chemin[MAX_PATH]{};
+    const DWORD n = GetModuleFileNameA(nullptr, chemin, MAX_PATH);
+    const std::string texte(chemin, n);
+    std::string nom(1, ' ');
+    return nom + texte.substr(texte.find_last_of('\\') + 1);
+}
+
+// Whole lines of 100 bytes (98 bytes of text and CR LF), at least n bytes.
+std::string Remplissage(uint64_t n)
+{
+    std::string texte;
+    for (uint64_t i = 0; texte.size() < n; ++i) {
+        char ligne[101];
+        std::snprintf(ligne, sizeof ligne, "%-98.98s\r\n", ("ligne de remplissage " + std::to_string(i)).c_str());
+        texte += ligne;
+    }
+    return texte;
+}
+
+// The log writer's state is process-wide: each test starts from a fresh run's state and leaves it so.
+class FichierLogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        FichierLog = Chemin;
+        NomProgramme.clear();
+        CompteurEcritures = 50;
+        RemplaceSourceDateHeure(DateFixe);
+    }
+    void TearDown() override
+    {
+        FichierLog.clear();
+        NomProgramme.clear();
+        CompteurEcritures = 50;
+        RemplaceSourceDateHeure(nullptr);
+    }
+    static std::string Ligne(const std::string &texte, const std::string &nom = "")
+    {
+        return TexteDateHeure(DateFixe()) + nom + " " + texte + "\r\n";
+    }
+
+    TDossierTemporaire Dossier;
+    const std::string Chemin = Dossier.Fichier("VavovirudEzedivu.log");
+};
+
+TEST_F(FichierLogTest, CheminVideRienNEstEcritNiCree)
+{
+    FichierLog.clear();
+    EcritLog("rien");
+    EXPECT_FALSE(Existe(Chemin));
+    WIN32_FIND_DATAA trouve{};
+    HANDLE recherche = FindFirstFileA(Dossier.Fichier("*.*").c_str(), &trouve);
+    int fichiers = 0;
+    if (recherche != INVALID_HANDLE_VALUE) {
+        do
+            fichiers += (trouve.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+        while (FindNextFileA(recherche, &trouve));
+        FindClose(recherche);
+    }
+    EXPECT_EQ(fichiers, 0);
+    EXPECT_EQ(CompteurEcritures, 50u);
+    EXPECT_EQ(NomProgramme, "");
+}
+
+TEST_F(FichierLogTest, FichierCreeParCeLancementPorteLeNomDuProgramme)
+{
+    const std::string debut = TexteAnsi("D\xC3\xA9"
+                                        "but de la surveillance");
+    EcritLog(debut);
+    EcritLog("suite");
+    const std::string nom = NomDeCeProgramme();
+    EXPECT_EQ(NomProgramme, nom);
+    EXPECT_EQ(LitFichier(Chemin), Ligne(debut, nom) + Ligne("suite", nom));
+    if (GetACP() == 1252) {
+        EXPECT_NE(LitFichier(Chemin).find("D\xE9"
+                                          "but"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(FichierLogTest, NomDuProgrammeSeulementQuandCeLancementACreeLeFichier)
+{
+    EcritFichier(Chemin, "ancienne ligne\r\n");
+    EcritLog("a");
+    EcritLog("b");
+    EXPECT_EQ(NomProgramme, "");
+    EXPECT_EQ(LitFichier(Chemin), "ancienne ligne\r\n" + Ligne("a") + Ligne("b"));
+    // Removed behind its back: this run creates it, and from then on every line carries the name.
+    ASSERT_TRUE(DeleteFileA(Chemin.c_str()));
+    EcritLog("c");
+    EcritLog("d");
+    const std::string nom = NomDeCeProgramme();
+    EXPECT_EQ(LitFichier(Chemin), Ligne("c", nom) + Ligne("d", nom));
+}
+
+TEST_F(FichierLogTest, TexteVideDonneUneLigneVideQuiCompte)
+{
+    EcritFichier(Chemin, "");
+    EcritLog("");
+    EXPECT_EQ(CompteurEcritures, 0u); // the first line of the run checked the size
+    EcritLog("a");
+    EcritLog("");
+    EXPECT_EQ(LitFichier(Chemin), "\r\n" + Ligne("a") + "\r\n");
+    EXPECT_EQ(CompteurEcritures, 2u);
+}
+
+TEST_F(FichierLogTest, LignesNonEcritesNeComptentPas)
+{
+    FichierLog = Dossier.Fichier("absent\\VavovirudEzedivu.log");
+    EcritLog("a");
+    EcritLog("b");
+    EXPECT_EQ(CompteurEcritures, 50u);
+    EXPECT_FALSE(Existe(Dossier.Fichier("absent")));
+}
+
+TEST_F(FichierLogTest, TailleVerifieeAux1er52eEt103eLignes)
+{
+    EcritFichier(Chemin, "");
+    for (int numero = 1; numero <= 103; ++numero) {
+        // Always above the limit, so that any size check would show as a cut.
+        const uint64_t avant = TailleFichier(Chemin);
+        if (avant < 600000)
+            AjouteAuFichier(Chemin, Remplissage(600000 - avant));
+        const uint64_t gonfle = TailleFichier(Chemin);
+        const std::string texte = "ligne " + std::to_string(numero);
+        EcritLog(texte);
+        const uint64_t apres = TailleFichier(Chemin);
+        if (numero == 1 || numero == 52 || numero == 103)
+            EXPECT_LT(apres, gonfle) << numero;
+        else
+            EXPECT_EQ(apres, gonfle + Ligne(texte).size()) << numero;
+    }
+    EXPECT_EQ(CompteurEcritures, 0u);
+    const std::string contenu = LitFichier(Chemin);
+    EXPECT_EQ(contenu.substr(contenu.size() - Ligne("ligne 103").size()), Ligne("ligne 103"));
+}
+
+TEST_F(FichierLogTest, CoupeQuandLaLigneAmeneA512000Octets)
+{
+    const std::string ligne = Ligne("derniere");
+    for (const uint64_t total : {511999u, 512000u}) {
+        const std::string avant = Remplissage(total).substr(0, total - ligne.size() - 2) + "\r\n";
+        EcritFichier(Chemin, avant);
+        CompteurEcritures = 50;
+        EcritLog("derniere");
+        const std::string entier = avant + ligne;
+        ASSERT_EQ(entier.size(), total);
+        const std::string contenu = LitFichier(Chemin);
+        if (total < 512000)
+            EXPECT_EQ(contenu, entier);
+        else
+            EXPECT_EQ(contenu, entier.substr(entier.find("\r\n", entier.size() / 4) + 2));
+    }
+}
+
+class ReduitLogTest : public FichierLogTest
+{
+};
+
+TEST_F(ReduitLogTest, CoupeAuPremierCrLfApresLeQuart)
+{
+    const std::string lignes = Remplissage(512000); // 5120 lines of 100 bytes
+    std::string sansCrLfApresLeQuart = lignes.substr(0, 1000) + std::string(511000, 'z');
+    for (size_t i = 200000; i < 511000; i += 1000) {
+        sansCrLfApresLeQuart[i] = '\n';
+        sansCrLfApresLeQuart[i + 1] = '\r';
+        sansCrLfApresLeQuart[i + 500] = '\r';
+    }
+    std::string seulCrLfFinal = lignes.substr(0, 1000) + std::string(510998, 'z') + "\r\n";
+    const struct
+    {
+        const char *quoi;
+        std::string contenu;
+        std::string attendu;
+    } cas[] = {
+        {"511999 octets: laisse", lignes.substr(0, 511999), lignes.substr(0, 511999)},
+        {"512000 octets: coupe au debut d'une ligne", lignes, lignes.substr(128100)},
+        {"pas de CR LF depuis le quart: laisse", sansCrLfApresLeQuart, sansCrLfApresLeQuart},
+        {"seul le CR LF final: vide", seulCrLfFinal, ""},
+    };
+    for (const auto &c : cas) {
+        EcritFichier(Chemin, c.contenu);
+        ReduitLog();
+        EXPECT_TRUE(LitFichier(Chemin) == c.attendu) << c.quoi << ": " << TailleFichier(Chemin);
+    }
+}
+
+TEST_F(ReduitLogTest, RienSansCheminNiFichier)
+{
+    FichierLog.clear();
+    ReduitLog();
+    FichierLog = Chemin;
+    ReduitLog();
+    EXPECT_FALSE(Existe(Chemin));
+}
+
+TEST_F(ReduitLogTest, FichierOccupeLaisseTelQuel)
+{
+    const std::string lignes = Remplissage(600000);
+    EcritFichier(Chemin, lignes);
+    THandleFichier ecrivain(CreateFileA(Chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(ecrivain);
+    ReduitLog();
+    ecrivain.reset();
+    EXPECT_TRUE(LitFichier(Chemin) == lignes);
+}
+
+TEST_F(ReduitLogTest, FichierDePlusDe2GoVide)
+{
+    {
+        // Sparse where the file system allows it, so this costs no disk.
+        THandleFichier f(
+            CreateFileA(Chemin.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(f);
+        DWORD octets = 0;
+        DeviceIoControl(f.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &octets, nullptr);
+        LARGE_INTEGER taille{};
+        taille.QuadPart = 0x80000000LL;
+        ASSERT_TRUE(SetFilePointerEx(f.get(), taille, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(f.get()));
+    }
+    ASSERT_EQ(TailleFichier(Chemin), 0x80000000ull);
+    ReduitLog();
+    EXPECT_EQ(TailleFichier(Chemin), 0u);
+}
+
+TEST_F(FichierLogTest, AutreProcessusQuiTientLeFichier)
+{
+    EcritFichier(Chemin, "");
+    {
+        // Lets go after 700 ms: the line waits for it, then goes in.
+        TEvenement tient("tient_log_court");
+        TInfoProcessus aide;
+        ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 700 " + tient.Nom(), aide));
+        ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
+        const DWORD debut = GetTickCount();
+        EcritLog("attendue");
+        const DWORD ecoule = GetTickCount() - debut;
+        EXPECT_GE(ecoule, 300u);
+        EXPECT_LT(ecoule, 4000u);
+        EXPECT_EQ(LitFichier(Chemin), Ligne("attendue"));
+        EXPECT_EQ(CompteurEcritures, 0u);
+        EXPECT_EQ(AttendFin(aide, 10000), 0u);
+    }
+    {
+        // Holds it longer than 5000 ms: the line is dropped and not counted.
+        TEvenement tient("tient_log_long");
+        TInfoProcessus aide;
+        ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 6000 " + tient.Nom(), aide));
+        ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
+        const DWORD debut = GetTickCount();
+        EcritLog("perdue");
+        const DWORD ecoule = GetTickCount() - debut;
+        EXPECT_GE(ecoule, 4900u);
+        EXPECT_EQ(LitFichier(Chemin), Ligne("attendue"));
+        EXPECT_EQ(CompteurEcritures, 0u);
+        EXPECT_EQ(AttendFin(aide, 10000), 0u);
+    }
+    EcritLog("ensuite");
+    EXPECT_EQ(LitFichier(Chemin), Ligne("attendue") + Ligne("ensuite"));
+}
+
+TEST_F(FichierLogTest, DeuxProcessusEcriventEnMemeTempsSansPerteNiMelange)
+{
+    RemplaceSourceDateHeure(nullptr);
+    constexpr int ParProcessus = 500;
+    TEvenement pret("ecrit_pret");
+    TEvenement depart("ecrit_depart");
+    TInfoProcessus aide;
+    ASSERT_TRUE(LanceAide(
+        "EcritLignes.exe",
+        "\"" + Chemin + "\" B " + std::to_string(ParProcessus) + " " + pret.Nom() + " " + depart.Nom(), aide));
+    ASSERT_EQ(WaitForSingleObject(pret.get(), 10000), WAIT_OBJECT_0);
+    SetEvent(depart.get());
+    for (int i = 0; i < ParProcessus; ++i) {
+        char texte[16];
+        std::snprintf(texte, sizeof texte, "A-%03d", i);
+        EcritLog(texte);
+    }
+    ASSERT_EQ(AttendFin(aide, 60000), 0u);
+
+    const std::string contenu = LitFichier(Chemin);
+    ASSERT_GE(contenu.size(), 2u);
+    EXPECT_EQ(contenu.substr(contenu.size() - 2), "\r\n");
+    std::set<std::string> vus;
+    size_t lignes = 0;
+    for (size_t debut = 0; debut < contenu.size();) {
+        const size_t fin = contenu.find("\r\n", debut);
+        ASSERT_NE(fin, std::string::npos);
+        const std::string ligne = contenu.substr(debut, fin - debut);
+        debut = fin + 2;
+        ++lignes;
+        ASSERT_EQ(ligne.find_first_of("\r\n"), std::string::npos) << ligne;
+        // Date, maybe the program name, a blank, then A-nnn or B-nnn: nothing torn, nothing run together.
+        const size_t blanc = ligne.rfind(' ');
+        ASSERT_NE(blanc, std::string::npos) << ligne;
+        const std::string texte = ligne.substr(blanc + 1);
+        EXPECT_TRUE(texte.size() == 5 && (texte[0] == 'A' || texte[0] == 'B') && texte[1] == '-') << ligne;
+        const std::string avant = ligne.substr(0, blanc);
+        EXPECT_TRUE(!avant.empty() && avant.find("A-") == std::string::npos && avant.find("B-") == std::string::npos)
+            << ligne;
+        EXPECT_TRUE(vus.insert(texte).second) << "deux fois: " << ligne;
+    }
+    EXPECT_EQ(lignes, 2u * ParProcessus);
+    EXPECT_EQ(vus.size(), 2u * ParProcessus);
+}
+} // namespace
