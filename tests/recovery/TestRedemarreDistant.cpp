@@ -1,6 +1,7 @@
 // The restart through a machine's service manager, driven against this computer's manager (by its name, or by
 // a present but empty name), on test services of this file's own.
 #include "env/RecherchesSysteme.h"
+#include "recovery/OperationsService.h"
 #include "recovery/RedemarreService.h"
 #include "tests/recovery/Outils.h"
 
@@ -40,14 +41,10 @@ TEST(RedemarreServiceDistant, ServiceDejaArreteEstDemarre)
     EXPECT_TRUE(Repond("127.0.2.30", 5010));
 }
 
-TEST(RedemarreServiceDistant, ServiceQuiIgnoreLArretResteEnMarche)
+TEST(RedemarreServiceDistant, ServiceEnMarcheEstArretePuisRedemarre)
 {
-    TServiceDistant service("RezizazDistantIgnore", {"127.0.2.31", 5010, 1, 0});
-    {
-        THandleService g(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-        THandleService s(::OpenServiceA(g.get(), service.Nom.c_str(), SERVICE_START));
-        ASSERT_TRUE(::StartServiceA(s.get(), 0, nullptr));
-    }
+    TServiceDistant service("RezizazDistantEnMarche", {"127.0.2.31", 5010, 0, 0});
+    ASSERT_EQ(DemarreService(service.Nom.c_str(), nullptr), 0u);
     ASSERT_TRUE(AttendEtat(service.Nom, SERVICE_RUNNING, 8000));
     DWORD pidAvant = 0;
     (void)EtatService(service.Nom, &pidAvant);
@@ -55,21 +52,25 @@ TEST(RedemarreServiceDistant, ServiceQuiIgnoreLArretResteEnMarche)
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 15000, ""), 0u);
     const DWORD ecoule = ::GetTickCount() - debut;
+    // Stopped at the first interrogation, 2 s of pause, running at the first poll of the run wait.
     EXPECT_GE(ecoule, 2900u);
     EXPECT_LT(ecoule, 5000u);
     DWORD pidApres = 0;
     EXPECT_EQ(EtatService(service.Nom, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
-    EXPECT_EQ(pidApres, pidAvant); // the same process: the stop was ignored and the start refused
+    EXPECT_NE(pidApres, pidAvant);
+    EXPECT_TRUE(Repond("127.0.2.31", 5010));
 }
 
-TEST(RedemarreServiceDistant, DelaiNulRendLeResultatDuDemarrage)
+TEST(RedemarreServiceDistant, DelaiNulRendLeResultatDuDemarrageSansAttendre)
 {
-    TServiceDistant service("RezizazDistantSansAttente", {"127.0.2.32", 5010, 1, 0});
-    const DWORD debut = ::GetTickCount();
+    TServiceDistant service("RezizazDistantSansAttente", {"127.0.2.32", 5010, 0, 0});
+    DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 0, nullptr), 0u);
-    EXPECT_LT(::GetTickCount() - debut, 3000u);
+    // Only the 2 s pause: no stop wait, no run wait.
+    EXPECT_LT(::GetTickCount() - debut, 2800u);
     EXPECT_TRUE(AttendEtat(service.Nom, SERVICE_RUNNING, 8000));
-    // Running now: a second start is refused, and with no wait that refusal is the result.
-    EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 0, nullptr),
-              static_cast<uint32_t>(ERROR_SERVICE_ALREADY_RUNNING));
+
+    debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceDistant("RezizazDistantJamaisInstalle", 0, nullptr), 1060u);
+    EXPECT_LT(::GetTickCount() - debut, 2800u);
 }
