@@ -2,8 +2,8 @@
 //   Rezizaz.exe /install [/silent] [/nom X]   installs the service (default name Zarazururaz) and exits
 //   Rezizaz.exe /uninstall [/silent] [/nom X] stops and deletes it
 //   Rezizaz.exe [/nom X]                      run by the service manager
+#include "demo/PointService.h"
 #include "demo/RezizazConfiguration.h"
-#include "demo/RezizazEcoute.h"
 #include "demo/RezizazInstallation.h"
 
 #include "common/Possede.h"
@@ -70,27 +70,23 @@ void WINAPI Principal(DWORD argc, char **argv) noexcept
 
     const TConfigurationRezizaz configuration = LitConfigurationRezizaz(Service.Nom);
     Service.ResteApresArret = configuration.ResteApresArret;
-    WSADATA wsa{};
-    const bool winsock = ::WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     {
-        TEcouteRezizaz ecoute;
-        const uint32_t demarrage =
-            winsock ? ecoute.Demarre(configuration.Adresse, configuration.Port, configuration.DateService) : 1;
+        // Answers the information protocol while the service runs.
+        TPointService point;
+        TOptionsPointService options;
+        options.DateService = configuration.DateService;
+        const uint32_t demarrage = point.Demarre(configuration.Adresse, configuration.Port, options);
         if (demarrage != 0 || !Service.ArretDemande)
         {
             Service.Etat.dwWin32ExitCode = demarrage != 0 ? demarrage : ERROR_NOT_ENOUGH_MEMORY;
             Service.Etat.dwCurrentState = SERVICE_STOPPED;
             Service.Etat.dwControlsAccepted = 0;
             ::SetServiceStatus(Service.Statut, &Service.Etat);
-            if (winsock)
-                ::WSACleanup();
             return;
         }
         Signale(SERVICE_RUNNING);
         ::WaitForSingleObject(Service.ArretDemande.get(), INFINITE);
     }
-    if (winsock)
-        ::WSACleanup();
     Signale(SERVICE_STOPPED);
 }
 

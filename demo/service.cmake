@@ -6,7 +6,6 @@ if(WIN32)
 
     add_executable(Rezizaz
         ${CMAKE_CURRENT_LIST_DIR}/Rezizaz.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/RezizazEcoute.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RezizazInstallation.cpp)
-    target_link_libraries(Rezizaz PRIVATE rezizaz_configuration commun advapi32 ws2_32)
+    target_link_libraries(Rezizaz PRIVATE demo_service rezizaz_configuration commun advapi32)
 endif()

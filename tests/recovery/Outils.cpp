@@ -2,6 +2,7 @@
 
 #include "common/ComparaisonAscii.h"
 #include "demo/RezizazConfiguration.h"
+#include "protocol/Entete.h"
 
 #include <tlhelp32.h>
 #include <ws2tcpip.h>
@@ -121,7 +122,9 @@ bool EcritParametres(const std::string &nom, const TParametresService &p)
     return ::RegSetValueExA(cle.get(), "Adresse", 0, REG_SZ, reinterpret_cast<const BYTE *>(p.Adresse.c_str()),
                             static_cast<DWORD>(p.Adresse.size() + 1)) == ERROR_SUCCESS &&
            ecritNombre("Port", p.Port) && ecritNombre("IgnoreArret", p.IgnoreArret) &&
-           ecritNombre("ResteApresArret", p.ResteApresArret);
+           ecritNombre("ResteApresArret", p.ResteApresArret) &&
+           ::RegSetValueExA(cle.get(), "DateService", 0, REG_SZ, reinterpret_cast<const BYTE *>(p.DateService.c_str()),
+                            static_cast<DWORD>(p.DateService.size() + 1)) == ERROR_SUCCESS;
 }
 
 namespace
@@ -204,20 +207,49 @@ void RetireService(const std::string &nom, const std::string &nomExe)
         ::Sleep(50);
 }
 
-bool Repond(const std::string &adresse, uint16_t port)
+std::string DemandeInfoBrute(const std::string &adresse, uint16_t port)
 {
     WSADATA wsa{};
     if (::WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
-        return false;
-    bool ok = false;
+        return {};
+    std::string texte;
     {
         TSocket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = ::htons(port);
         ::inet_pton(AF_INET, adresse.c_str(), &a.sin_addr);
-        ok = s && ::connect(s.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
+        const DWORD attente = 5000;
+        ::setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&attente), sizeof attente);
+        const TEntete demande{MagiqueEntete, Commande::DemandeInfo, 0, 0, 0, 0};
+        // Reads exactly n bytes or fails.
+        const auto litTout = [&](char *destination, int n) {
+            for (int lu = 0; lu < n;)
+            {
+                const int r = ::recv(s.get(), destination + lu, n - lu, 0);
+                if (r <= 0)
+                    return false;
+                lu += r;
+            }
+            return true;
+        };
+        TEntete reponse{};
+        if (s && ::connect(s.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0 &&
+            ::send(s.get(), reinterpret_cast<const char *>(&demande), sizeof demande, 0) == sizeof demande &&
+            litTout(reinterpret_cast<char *>(&reponse), sizeof reponse) && reponse.Magique == MagiqueEntete &&
+            reponse.Commande == Commande::ReponseInfo && reponse.Longueur1 >= 0 && reponse.Longueur1 < 65536)
+        {
+            std::string recu(static_cast<size_t>(reponse.Longueur1), '\0');
+            if (litTout(recu.data(), reponse.Longueur1))
+                texte = std::move(recu);
+        }
     }
     ::WSACleanup();
-    return ok;
+    return texte;
+}
+
+bool Repond(const std::string &adresse, uint16_t port, const TParametresService &p)
+{
+    const std::string texte = DemandeInfoBrute(adresse, port);
+    return texte.find("D=" + p.DateService) != std::string::npos;
 }

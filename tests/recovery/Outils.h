@@ -30,6 +30,7 @@ struct TParametresService
     uint32_t Port = 5010;
     uint32_t IgnoreArret = 0;
     uint32_t ResteApresArret = 0;
+    std::string DateService = "02/03/2026 04:05:06";
 };
 // Runs `<exe> /install /silent [/nom nom]` and waits for it; its exit code.
 [[nodiscard]] DWORD InstalleService(const std::string &exe, const std::string &nom);
@@ -41,5 +42,7 @@ struct TParametresService
 [[nodiscard]] std::string CheminBinaireService(const std::string &nom);
 // Leaves no service `nom` and no process `nomExe`: clears the test switches, stops, deletes, ends processes.
 void RetireService(const std::string &nom, const std::string &nomExe);
-// True when a TCP connection to adresse:port is accepted.
-[[nodiscard]] bool Repond(const std::string &adresse, uint16_t port);
+// Asks the service at adresse:port for its information; the key-line text of the reply, empty on any failure.
+[[nodiscard]] std::string DemandeInfoBrute(const std::string &adresse, uint16_t port);
+// True when the service there answers with the D line of `p`.
+[[nodiscard]] bool Repond(const std::string &adresse, uint16_t port, const TParametresService &p = {});

@@ -106,7 +106,8 @@ TEST_F(RedemarrageLocal, ServiceDesinstalleEstReinstalleParLInstallateurPuisDema
     Nettoie();
     ASSERT_TRUE(CopieProgramme(NomExe, CheminSysteme()));
     // Read by the service when it starts; the installer does not touch it.
-    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.41", 5010, 0, 0}));
+    const TParametresService parametres{"127.0.2.41", 5010, 0, 0, "07/08/2026 09:10:11"};
+    ASSERT_TRUE(EcritParametres(NomService, parametres));
 
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
     ASSERT_TRUE(ServiceExiste(NomService));
@@ -115,7 +116,7 @@ TEST_F(RedemarrageLocal, ServiceDesinstalleEstReinstalleParLInstallateurPuisDema
     attendu += '"';
     EXPECT_TRUE(EgalSansCasseAscii(CheminBinaireService(NomService), attendu)) << CheminBinaireService(NomService);
     EXPECT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
-    EXPECT_TRUE(Repond("127.0.2.41", 5010));
+    EXPECT_TRUE(Repond("127.0.2.41", 5010, parametres)) << DemandeInfoBrute("127.0.2.41", 5010);
 }
 
 TEST_F(RedemarrageLocal, LeThreadRedemarreLeServiceEnMarchePuisSeLibere)
