@@ -164,11 +164,12 @@ void EcritLog(const std::string &texte)
                 NomProgramme = std::move(nom);
             }
         }
-        const std::string ligne =
-            ComposeLigneLog(texte.empty() ? std::string() : TexteDateHeure(Maintenant()), NomProgramme, texte);
         THandleFichier fichier;
         if (OuvreLog(fichier) != 0)
             return;
+        // Dated when it goes in, after any wait for another process.
+        const std::string ligne =
+            ComposeLigneLog(texte.empty() ? std::string() : TexteDateHeure(Maintenant()), NomProgramme, texte);
         if (!EcritTout(fichier.get(), ligne))
             return;
         fichier.reset();
