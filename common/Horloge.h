@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Clock sources that tests can replace, so that long fixed delays and the tick counter's wrap are crossed
-// without waiting. Only the host address cache and the server monitor read their clock through here.
+// without waiting. The host address cache, the server monitor and the log writer read their clock here.
 using TSourceTicks = uint32_t (*)();
 using TSourceDateHeure = TDateHeure (*)();
 
