@@ -12,8 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 // The state that the service manager's callbacks need; they offer no other way in.
 struct TService
 {
@@ -37,10 +36,8 @@ void Signale(DWORD etat) noexcept
 
 DWORD WINAPI Commande(DWORD controle, DWORD, void *, void *) noexcept
 {
-    switch (controle)
-    {
-    case SERVICE_CONTROL_STOP:
-    {
+    switch (controle) {
+    case SERVICE_CONTROL_STOP: {
         // The switches are read again here, so that a test can clear them to end a service that ignored a stop.
         const TConfigurationRezizaz configuration = LitConfigurationRezizaz(Service.Nom);
         if (configuration.IgnoreArret)
@@ -76,8 +73,7 @@ void WINAPI Principal(DWORD argc, char **argv) noexcept
         TOptionsPointService options;
         options.DateService = configuration.DateService;
         const uint32_t demarrage = point.Demarre(configuration.Adresse, configuration.Port, options);
-        if (demarrage != 0 || !Service.ArretDemande)
-        {
+        if (demarrage != 0 || !Service.ArretDemande) {
             Service.Etat.dwWin32ExitCode = demarrage != 0 ? demarrage : ERROR_NOT_ENOUGH_MEMORY;
             Service.Etat.dwCurrentState = SERVICE_STOPPED;
             Service.Etat.dwControlsAccepted = 0;
@@ -102,8 +98,7 @@ int main(int argc, char **argv)
     bool installe = false;
     bool desinstalle = false;
     bool silencieux = false;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         if (::_stricmp(argv[i], "/install") == 0)
             installe = true;
         else if (::_stricmp(argv[i], "/uninstall") == 0)
@@ -116,8 +111,7 @@ int main(int argc, char **argv)
             return Usage();
     }
 
-    if (installe || desinstalle)
-    {
+    if (installe || desinstalle) {
         const uint32_t resultat = installe ? InstalleRezizaz(Service.Nom) : DesinstalleRezizaz(Service.Nom);
         if (!silencieux)
             std::printf("%s %s: %lu\n", installe ? "install" : "uninstall", Service.Nom.c_str(),

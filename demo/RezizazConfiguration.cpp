@@ -2,8 +2,7 @@
 
 #include "common/Possede.h"
 
-namespace
-{
+namespace {
 bool LitTexte(HKEY cle, const char *nom, std::string &valeur)
 {
     char tampon[1024] = {};

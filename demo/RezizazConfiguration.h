@@ -5,11 +5,11 @@
 
 struct TConfigurationRezizaz
 {
-    std::string Adresse = "127.0.0.1";  // listen address (REG_SZ)
-    uint16_t Port = 5010;               // REG_DWORD
+    std::string Adresse = "127.0.0.1";      // listen address (REG_SZ)
+    uint16_t Port = 5010;                   // REG_DWORD
     std::string DateService = "15/11/2026"; // the "D" line (REG_SZ)
-    bool IgnoreArret = false;           // REG_DWORD 1: the stop request is ignored, the service stays running
-    bool ResteApresArret = false;       // REG_DWORD 1: reports stopped but its process stays
+    bool IgnoreArret = false;               // REG_DWORD 1: the stop request is ignored, the service stays running
+    bool ResteApresArret = false;           // REG_DWORD 1: reports stopped but its process stays
 };
 
 // Missing values keep their defaults.

@@ -16,8 +16,7 @@ uint32_t TThreadTravail::Lance() noexcept
     THandle thread(::CreateThread(nullptr, 0, &TThreadTravail::Point, this, CREATE_SUSPENDED, &id));
     if (!thread)
         return ::GetLastError();
-    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1))
-    {
+    if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
         const DWORD erreur = ::GetLastError();
         // A thread that cannot be resumed never runs its body: end it so that the caller can free the object.
         ::TerminateThread(thread.get(), 0);

@@ -9,12 +9,9 @@ bool LanceProgramme(const std::string &ligneCommande, const std::string &reperto
 {
     // CreateProcessA may write into the command line: give it a copy of its own.
     std::string ligne;
-    try
-    {
+    try {
         ligne = ligneCommande;
-    }
-    catch (const std::bad_alloc &)
-    {
+    } catch (const std::bad_alloc &) {
         return false;
     }
 
@@ -29,8 +26,7 @@ bool LanceProgramme(const std::string &ligneCommande, const std::string &reperto
     TInfoProcessus processus;
     processus.Prend(pi);
 
-    if (delaiMs != 0)
-    {
+    if (delaiMs != 0) {
         THandle attente(::OpenProcess(SYNCHRONIZE, TRUE, processus.Pid));
         if (attente)
             ::WaitForSingleObject(attente.get(), delaiMs);

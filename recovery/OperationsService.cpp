@@ -5,15 +5,14 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 std::atomic<TOuvreGestionnaire> OuvreGestionnaireRemplace{nullptr};
 
 // Access rights and controls as the service manager defines them.
-constexpr DWORD AccesGestionnaireTotal = SC_MANAGER_ALL_ACCESS; // 0xF003F
-constexpr DWORD AccesGestionnaireLecture = GENERIC_READ;        // 0x80000000
-constexpr DWORD AccesServiceTotal = SERVICE_ALL_ACCESS;         // 0xF01FF
-constexpr DWORD AccesServiceDemarrage = SERVICE_START;          // 0x10
+constexpr DWORD AccesGestionnaireTotal = SC_MANAGER_ALL_ACCESS;  // 0xF003F
+constexpr DWORD AccesGestionnaireLecture = GENERIC_READ;         // 0x80000000
+constexpr DWORD AccesServiceTotal = SERVICE_ALL_ACCESS;          // 0xF01FF
+constexpr DWORD AccesServiceDemarrage = SERVICE_START;           // 0x10
 constexpr DWORD AccesServiceInterrogation = SERVICE_INTERROGATE; // 0x80
 
 // A failure must never read as success, even when the system left no error code.
@@ -61,12 +60,10 @@ uint32_t ArreteService(const char *nomService, bool supprime, const char *nomMac
     uint32_t resultat = 0;
     if (!::ControlService(service.get(), SERVICE_CONTROL_STOP, &statut))
         resultat = Erreur();
-    if (supprime)
-    {
+    if (supprime) {
         if (::DeleteService(service.get()))
             resultat = 0;
-        else
-        {
+        else {
             const uint32_t erreurSuppression = Erreur();
             // A failed stop keeps its own code: it says more than the deletion's.
             if (resultat == 0)
@@ -94,8 +91,8 @@ uint32_t InterrogeService(const char *nomService, const char *nomMachine, int32_
     etat = 0;
     THandleService gestionnaire;
     THandleService service;
-    const uint32_t ouverture = OuvreService(nomService, nomMachine, AccesGestionnaireLecture,
-                                            AccesServiceInterrogation, gestionnaire, service);
+    const uint32_t ouverture = OuvreService(nomService, nomMachine, AccesGestionnaireLecture, AccesServiceInterrogation,
+                                            gestionnaire, service);
     if (ouverture != 0)
         return ouverture;
     SERVICE_STATUS statut{};

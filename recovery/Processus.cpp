@@ -9,8 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace
-{
+namespace {
 constexpr uint32_t PauseAttenteMs = 500;
 
 // The executable name of an entry, up to its NUL and never past the array.
@@ -29,8 +28,7 @@ template <typename F> bool ParcourtProcessus(F &&visite) noexcept
     PROCESSENTRY32 entree{};
     entree.dwSize = sizeof entree;
     for (BOOL encore = ::Process32First(instantane.get(), &entree); encore;
-         encore = ::Process32Next(instantane.get(), &entree))
-    {
+         encore = ::Process32Next(instantane.get(), &entree)) {
         if (!visite(entree))
             break;
     }
@@ -72,12 +70,10 @@ bool AttendFinProcess(const char *nomExe, uint32_t delaiMs) noexcept
     if (nomExe == nullptr || *nomExe == '\0')
         return true;
     const uint32_t debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         if (!ProcessExiste(nomExe))
             return true;
-        if (EcartTicks(debut, ::GetTickCount()) > delaiMs)
-        {
+        if (EcartTicks(debut, ::GetTickCount()) > delaiMs) {
             // Whether they are really gone is not checked: the caller goes on regardless.
             KillProcess(nomExe, true);
             return false;

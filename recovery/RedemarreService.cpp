@@ -10,8 +10,7 @@
 
 #include <new>
 
-namespace
-{
+namespace {
 bool FichierExiste(const std::string &chemin) noexcept
 {
     if (chemin.empty())
@@ -43,8 +42,7 @@ uint32_t RedemarreServiceLocal(const std::string &cheminExe, const char *nomExe,
 
     int32_t etat = 0;
     uint32_t debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         const uint32_t resultat = InterrogeService(nomService, nullptr, etat);
         if (resultat == Code::ServiceInexistant || resultat == Code::ServiceInactif)
             break;
@@ -55,23 +53,18 @@ uint32_t RedemarreServiceLocal(const std::string &cheminExe, const char *nomExe,
 
     (void)AttendFinProcess(nomExe, AttenteProcessusMs);
 
-    if (InterrogeService(nomService, nullptr, etat) == Code::ServiceInexistant)
-    {
-        try
-        {
+    if (InterrogeService(nomService, nullptr, etat) == Code::ServiceInexistant) {
+        try {
             // The installer runs in the folder that holds it: the system directory.
             (void)LanceProgramme(LigneInstallateur(cheminExe), DossierDe(cheminExe), SW_HIDE, AttenteInstallateurMs);
-        }
-        catch (const std::bad_alloc &)
-        {
+        } catch (const std::bad_alloc &) {
             // Without the installer the starts below fail with 1060, which is then the result.
         }
     }
 
     uint32_t resultat = 0;
     debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         resultat = DemarreService(nomService, nullptr);
         if (resultat == 0)
             break;
@@ -89,11 +82,9 @@ uint32_t RedemarreServiceDistant(const char *nomService, uint32_t delaiMs, const
 
     int32_t etat = 0;
     uint32_t resultat = 0;
-    if (delaiMs != 0)
-    {
+    if (delaiMs != 0) {
         const uint32_t debut = ::GetTickCount();
-        for (;;)
-        {
+        for (;;) {
             ::Sleep(PauseMs);
             resultat = InterrogeService(nomService, nomMachine, etat);
             if (etat == SERVICE_STOPPED || resultat == Code::ServiceInactif)
@@ -112,8 +103,7 @@ uint32_t RedemarreServiceDistant(const char *nomService, uint32_t delaiMs, const
         return demarrage;
 
     const uint32_t debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         ::Sleep(PauseMs);
         resultat = InterrogeService(nomService, nomMachine, etat);
         if (etat == SERVICE_RUNNING)

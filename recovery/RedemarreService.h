@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Redemarrage
-{
+namespace Redemarrage {
 inline constexpr const char *NomService = "Zarazururaz";
 inline constexpr const char *NomExe = "Rezizaz.exe";
 inline constexpr const char *ArgumentsInstallation = " /install /silent";

@@ -7,16 +7,14 @@
 
 #include <new>
 
-namespace
-{
+namespace {
 std::atomic<int32_t> Vivants{0};
 
 // Once the result is stored, how often the termination request is looked at.
 constexpr DWORD PauseFinMs = 10;
 } // namespace
 
-TThreadRedemarrer::TThreadRedemarrer(std::optional<std::string> nomMachine) noexcept
-    : NomMachine(std::move(nomMachine))
+TThreadRedemarrer::TThreadRedemarrer(std::optional<std::string> nomMachine) noexcept : NomMachine(std::move(nomMachine))
 {
     Vivants.fetch_add(1, std::memory_order_relaxed);
 }
@@ -36,8 +34,7 @@ TThreadRedemarrer *TThreadRedemarrer::Demarre(std::optional<std::string> nomMach
     TThreadRedemarrer *thread = new (std::nothrow) TThreadRedemarrer(std::move(nomMachine));
     if (thread == nullptr)
         return nullptr;
-    if (thread->Lance() != 0)
-    {
+    if (thread->Lance() != 0) {
         delete thread;
         return nullptr;
     }
@@ -49,15 +46,11 @@ void TThreadRedemarrer::Execute() noexcept
     uint32_t resultat = 0;
     if (NomMachine)
         resultat = RedemarreServiceDistant(Redemarrage::NomService, Redemarrage::AttenteDistantMs, NomMachine->c_str());
-    else
-    {
-        try
-        {
+    else {
+        try {
             const std::string chemin = DossierSysteme() + "\\" + Redemarrage::NomExe;
             resultat = RedemarreServiceLocal(chemin, Redemarrage::NomExe, Redemarrage::NomService);
-        }
-        catch (const std::bad_alloc &)
-        {
+        } catch (...) {
             resultat = ERROR_NOT_ENOUGH_MEMORY;
         }
     }

@@ -8,12 +8,10 @@
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && argv[2][0] != '/')
-    {
+    if (argc > 2 && argv[2][0] != '/') {
         char dossier[MAX_PATH] = {};
         ::GetCurrentDirectoryA(MAX_PATH, dossier);
-        if (FILE *f = std::fopen(argv[2], "wb"))
-        {
+        if (FILE *f = std::fopen(argv[2], "wb")) {
             std::fputs(dossier, f);
             std::fclose(f);
         }

@@ -25,8 +25,7 @@ std::string DossierTest(const std::string &nom)
     ::CreateDirectoryA(dossier.c_str(), nullptr);
     WIN32_FIND_DATAA f{};
     HANDLE h = ::FindFirstFileA((dossier + "\\*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE)
-    {
+    if (h != INVALID_HANDLE_VALUE) {
         do
             ::DeleteFileA((dossier + "\\" + f.cFileName).c_str());
         while (::FindNextFileA(h, &f));
@@ -82,16 +81,13 @@ std::vector<DWORD> PidsDe(const std::string &nomExe)
 
 void TermineTous(const std::string &nomExe)
 {
-    for (int essai = 0; essai < 50; ++essai)
-    {
+    for (int essai = 0; essai < 50; ++essai) {
         const std::vector<DWORD> pids = PidsDe(nomExe);
         if (pids.empty())
             return;
-        for (DWORD pid : pids)
-        {
+        for (DWORD pid : pids) {
             THandle h(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
-            if (h)
-            {
+            if (h) {
                 ::TerminateProcess(h.get(), 1);
                 ::WaitForSingleObject(h.get(), 2000);
             }
@@ -127,8 +123,7 @@ bool EcritParametres(const std::string &nom, const TParametresService &p)
                             static_cast<DWORD>(p.DateService.size() + 1)) == ERROR_SUCCESS;
 }
 
-namespace
-{
+namespace {
 struct TServiceOuvert
 {
     THandleService Gestionnaire;
@@ -165,8 +160,7 @@ DWORD EtatService(const std::string &nom, DWORD *pid)
 bool AttendEtat(const std::string &nom, DWORD etat, uint32_t delaiMs)
 {
     const DWORD debut = ::GetTickCount();
-    while (EtatService(nom) != etat)
-    {
+    while (EtatService(nom) != etat) {
         if (::GetTickCount() - debut > delaiMs)
             return false;
         ::Sleep(50);
@@ -187,16 +181,24 @@ std::string CheminBinaireService(const std::string &nom)
     return reinterpret_cast<QUERY_SERVICE_CONFIGA *>(tampon.data())->lpBinaryPathName;
 }
 
+std::string LitParametre(const std::string &nom, const char *valeur)
+{
+    char tampon[1024] = {};
+    DWORD taille = sizeof tampon - 1;
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, CleParametresRezizaz(nom).c_str(), valeur, RRF_RT_REG_SZ, nullptr, tampon,
+                       &taille) != ERROR_SUCCESS)
+        return {};
+    return tampon;
+}
+
 void RetireService(const std::string &nom, const std::string &nomExe)
 {
-    if (ServiceExiste(nom))
-    {
+    if (ServiceExiste(nom)) {
         // Clears the switches: the service reads them again when asked to stop.
         (void)EcritParametres(nom, {"127.0.2.254", 5010, 0, 0});
         TServiceOuvert o = Ouvre(nom, SERVICE_ALL_ACCESS);
         SERVICE_STATUS s{};
-        if (o.Service)
-        {
+        if (o.Service) {
             ::ControlService(o.Service.get(), SERVICE_CONTROL_STOP, &s);
             (void)AttendEtat(nom, SERVICE_STOPPED, 5000);
             ::DeleteService(o.Service.get());
@@ -224,8 +226,7 @@ std::string DemandeInfoBrute(const std::string &adresse, uint16_t port)
         const TEntete demande{MagiqueEntete, Commande::DemandeInfo, 0, 0, 0, 0};
         // Reads exactly n bytes or fails.
         const auto litTout = [&](char *destination, int n) {
-            for (int lu = 0; lu < n;)
-            {
+            for (int lu = 0; lu < n;) {
                 const int r = ::recv(s.get(), destination + lu, n - lu, 0);
                 if (r <= 0)
                     return false;
@@ -237,8 +238,7 @@ std::string DemandeInfoBrute(const std::string &adresse, uint16_t port)
         if (s && ::connect(s.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0 &&
             ::send(s.get(), reinterpret_cast<const char *>(&demande), sizeof demande, 0) == sizeof demande &&
             litTout(reinterpret_cast<char *>(&reponse), sizeof reponse) && reponse.Magique == MagiqueEntete &&
-            reponse.Commande == Commande::ReponseInfo && reponse.Longueur1 >= 0 && reponse.Longueur1 < 65536)
-        {
+            reponse.Commande == Commande::ReponseInfo && reponse.Longueur1 >= 0 && reponse.Longueur1 < 65536) {
             std::string recu(static_cast<size_t>(reponse.Longueur1), '\0');
             if (litTout(recu.data(), reponse.Longueur1))
                 texte = std::move(recu);

@@ -40,6 +40,8 @@ struct TParametresService
 [[nodiscard]] DWORD EtatService(const std::string &nom, DWORD *pid = nullptr);
 [[nodiscard]] bool AttendEtat(const std::string &nom, DWORD etat, uint32_t delaiMs);
 [[nodiscard]] std::string CheminBinaireService(const std::string &nom);
+// A text value of the service's parameters (the installer notes "LigneInstallation", "RepertoireInstallation").
+[[nodiscard]] std::string LitParametre(const std::string &nom, const char *valeur);
 // Leaves no service `nom` and no process `nomExe`: clears the test switches, stops, deletes, ends processes.
 void RetireService(const std::string &nom, const std::string &nomExe);
 // Asks the service at adresse:port for its information; the key-line text of the reply, empty on any failure.

@@ -9,8 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 std::string Contenu(const std::string &chemin)
 {
     std::ifstream f(chemin, std::ios::binary);

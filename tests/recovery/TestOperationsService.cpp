@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const std::string NomService = "RezizazOperations";
 const std::string NomExe = "RezizazOperations.exe";
 
@@ -105,9 +104,11 @@ TEST(OperationsServiceAbsent, GestionnaireInaccessibleDonneSonErreur)
 {
     RemplaceOuvreGestionnaire(&GestionnaireInaccessible);
     int32_t etat = 99;
-    EXPECT_EQ(InterrogeService("Zarazururaz", "MACHINE-INEXISTANTE", etat), static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(InterrogeService("Zarazururaz", "MACHINE-INEXISTANTE", etat),
+              static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
     EXPECT_EQ(etat, 0);
-    EXPECT_EQ(ArreteService("Zarazururaz", true, "MACHINE-INEXISTANTE"), static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(ArreteService("Zarazururaz", true, "MACHINE-INEXISTANTE"),
+              static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
     EXPECT_EQ(DemarreService("Zarazururaz", "MACHINE-INEXISTANTE"), static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
     RemplaceOuvreGestionnaire(nullptr);
 }

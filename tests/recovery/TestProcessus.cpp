@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Copies the sleeper under `nomExe` into a folder of its own and starts `nombre` of them.
 struct TDormeurs
 {
@@ -21,8 +20,7 @@ struct TDormeurs
         TermineTous(nomExe);
         const std::string chemin = Dossier + "\\" + nomExe;
         EXPECT_TRUE(CopieProgramme("Dormeur.exe", chemin));
-        for (int i = 0; i < nombre; ++i)
-        {
+        for (int i = 0; i < nombre; ++i) {
             Processus.push_back(Lance("\"" + chemin + "\" " + std::to_string(ms)));
             EXPECT_NE(Processus.back().Pid, 0u);
         }
@@ -55,8 +53,7 @@ TEST(KillProcess, TousTermineChaqueCorrespondance)
     TDormeurs d("DormeurTous.exe", 3, 0);
     TDormeurs autre("DormeurTemoin.exe", 1, 0);
     EXPECT_TRUE(KillProcess("DORMEURTOUS.exe", true));
-    for (const TInfoProcessus &p : d.Processus)
-    {
+    for (const TInfoProcessus &p : d.Processus) {
         DWORD code = 99;
         ASSERT_TRUE(AttendFin(p, 5000, code));
         EXPECT_EQ(code, 0u); // ended by TerminateProcess, not by itself
@@ -119,8 +116,7 @@ TEST(AttendFinProcess, ProcessusQuiNeFinitPasEstTermineApresLeDelai)
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 8000u);
     EXPECT_LT(ecoule, 9000u);
-    for (const TInfoProcessus &p : d.Processus)
-    {
+    for (const TInfoProcessus &p : d.Processus) {
         DWORD code = 99;
         ASSERT_TRUE(AttendFin(p, 5000, code));
         EXPECT_EQ(code, 0u);

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct TServiceDistant
 {
     std::string Nom;

@@ -8,15 +8,13 @@
 #include <cstring>
 #include <thread>
 
-namespace
-{
+namespace {
 constexpr const char *MachineInexistante = "MACHINE-INEXISTANTE";
 
 // What Windows answers for a machine that does not exist; every other name reaches the real manager.
 SC_HANDLE WINAPI OuvreOuRefuse(LPCSTR machine, LPCSTR base, DWORD acces)
 {
-    if (machine != nullptr && std::strcmp(machine, MachineInexistante) == 0)
-    {
+    if (machine != nullptr && std::strcmp(machine, MachineInexistante) == 0) {
         ::SetLastError(RPC_S_SERVER_UNAVAILABLE);
         return nullptr;
     }
@@ -53,8 +51,7 @@ TEST(RedemarreServiceDistantLent, AbsentEtMachineInexistanteAttendentLesDeuxDela
     // 1060 does not end the stop wait: 15 s, 2 s of pause, then 15 s of run wait.
     EXPECT_EQ(absent.Resultat, 1060u);
     EXPECT_EQ(inexistante.Resultat, static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
-    for (const TMesure &m : {absent, inexistante})
-    {
+    for (const TMesure &m : {absent, inexistante}) {
         EXPECT_GT(m.Duree, 32000u);
         EXPECT_LT(m.Duree, 35000u);
     }

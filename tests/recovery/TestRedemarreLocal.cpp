@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const std::string NomService = Redemarrage::NomService;
 const std::string NomExe = Redemarrage::NomExe;
 
@@ -37,15 +36,13 @@ class RedemarrageLocal : public ::testing::Test
     // The service installed from the system directory and running.
     static void InstalleEtDemarre(const TParametresService &parametres)
     {
-        if (!ServiceExiste(NomService))
-        {
+        if (!ServiceExiste(NomService)) {
             ASSERT_TRUE(PidsDe(NomExe).empty());
             ASSERT_TRUE(CopieProgramme(NomExe, CheminSysteme()));
             ASSERT_EQ(InstalleService(CheminSysteme(), NomService), 0u);
         }
         ASSERT_TRUE(EcritParametres(NomService, parametres));
-        if (EtatService(NomService) != SERVICE_RUNNING)
-        {
+        if (EtatService(NomService) != SERVICE_RUNNING) {
             THandleService g(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
             THandleService s(::OpenServiceA(g.get(), NomService.c_str(), SERVICE_START));
             ASSERT_TRUE(::StartServiceA(s.get(), 0, nullptr));
@@ -57,8 +54,7 @@ class RedemarrageLocal : public ::testing::Test
     static bool AttendResultat(TThreadRedemarrer *thread, uint32_t delaiMs, int32_t &resultat)
     {
         const DWORD debut = ::GetTickCount();
-        while (thread->Occupe())
-        {
+        while (thread->Occupe()) {
             if (::GetTickCount() - debut > delaiMs)
                 return false;
             ::Sleep(20);
@@ -115,6 +111,10 @@ TEST_F(RedemarrageLocal, ServiceDesinstalleEstReinstalleParLInstallateurPuisDema
     attendu += CheminSysteme();
     attendu += '"';
     EXPECT_TRUE(EgalSansCasseAscii(CheminBinaireService(NomService), attendu)) << CheminBinaireService(NomService);
+    // Run in the system directory, its path quoted, with the install switches.
+    EXPECT_EQ(LitParametre(NomService, "LigneInstallation"), LigneInstallateur(CheminSysteme()));
+    EXPECT_TRUE(EgalSansCasseAscii(LitParametre(NomService, "RepertoireInstallation"), DossierSysteme()))
+        << LitParametre(NomService, "RepertoireInstallation");
     EXPECT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
     EXPECT_TRUE(Repond("127.0.2.41", 5010, parametres)) << DemandeInfoBrute("127.0.2.41", 5010);
 }
