@@ -185,3 +185,40 @@ TEST_F(RedemarrageLocal, UnNomDeMachineVideChoisitLaProcedureDistante)
     EXPECT_TRUE(AttendVivants(0));
     EXPECT_EQ(EtatService(NomService), static_cast<DWORD>(SERVICE_RUNNING));
 }
+
+TEST_F(RedemarrageLocal, UnDemarrageToujoursRefuseEstReessayeEtSonCodeRendu)
+{
+    Nettoie();
+    ASSERT_TRUE(CopieProgramme(NomExe, CheminSysteme()));
+    // The service exists but its own executable has gone: every start is refused with 2.
+    const std::string disparu = DossierTest("local_disparu") + "\\" + NomExe;
+    ASSERT_TRUE(CopieProgramme(NomExe, disparu));
+    ASSERT_EQ(InstalleService(disparu, NomService), 0u);
+    ASSERT_TRUE(::DeleteFileA(disparu.c_str()));
+    const std::string ligneAvant = LitParametre(NomService, "LigneInstallation");
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
+    const DWORD ecoule = ::GetTickCount() - debut;
+    EXPECT_GT(ecoule, 10000u);
+    EXPECT_LT(ecoule, 12000u);
+    // The service still existed: the installer was not run.
+    EXPECT_EQ(LitParametre(NomService, "LigneInstallation"), ligneAvant);
+    Nettoie();
+}
+
+TEST_F(RedemarrageLocal, UnInstallateurQuiNInstalleRienLaisse1060)
+{
+    Nettoie();
+    // A program that takes the installer's place, never installs and outlives the 10 s wait.
+    ASSERT_TRUE(CopieProgramme("Dormeur.exe", CheminSysteme()));
+
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 1060u);
+    const DWORD ecoule = ::GetTickCount() - debut;
+    // 10 s of installer wait, then 10 s of refused starts.
+    EXPECT_GT(ecoule, 20000u);
+    EXPECT_LT(ecoule, 23000u);
+    EXPECT_EQ(PidsDe(NomExe).size(), 1u); // left running
+    Nettoie();
+}
