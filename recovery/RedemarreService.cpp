@@ -57,7 +57,7 @@ uint32_t RedemarreServiceLocal(const std::string &cheminExe, const char *nomExe,
         try {
             // The installer runs in the folder that holds it: the system directory.
             (void)LanceProgramme(LigneInstallateur(cheminExe), DossierDe(cheminExe), SW_HIDE, AttenteInstallateurMs);
-        } catch (const std::bad_alloc &) {
+        } catch (...) {
             // Without the installer the starts below fail with 1060, which is then the result.
         }
     }
