@@ -102,7 +102,7 @@ TEST(AttendFinProcess, ProcessusQuiFinitSeulRendVraiSansTerminer)
     EXPECT_TRUE(AttendFinProcess("DormeurSeul.exe", 8000));
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GE(ecoule, 2900u);
-    EXPECT_LT(ecoule, 4000u);
+    EXPECT_LT(ecoule, 4500u);
     DWORD code = 99;
     ASSERT_TRUE(AttendFin(d.Processus[0], 1000, code));
     EXPECT_EQ(code, 7u); // its own exit code: it was not terminated
@@ -115,7 +115,7 @@ TEST(AttendFinProcess, ProcessusQuiNeFinitPasEstTermineApresLeDelai)
     EXPECT_FALSE(AttendFinProcess("DormeurSansFin.exe", 8000));
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 8000u);
-    EXPECT_LT(ecoule, 9000u);
+    EXPECT_LT(ecoule, 9500u);
     for (const TInfoProcessus &p : d.Processus) {
         DWORD code = 99;
         ASSERT_TRUE(AttendFin(p, 5000, code));

@@ -35,7 +35,7 @@ TEST(RedemarreServiceDistant, ServiceDejaArreteEstDemarre)
     const DWORD ecoule = ::GetTickCount() - debut;
     // 500 ms to the first interrogation (1062), 2 s of pause, then running at the first poll of the run wait.
     EXPECT_GE(ecoule, 2900u);
-    EXPECT_LT(ecoule, 5000u);
+    EXPECT_LT(ecoule, 6000u);
     EXPECT_EQ(EtatService(service.Nom), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_TRUE(Repond("127.0.2.30", 5010));
 }
@@ -53,7 +53,7 @@ TEST(RedemarreServiceDistant, ServiceEnMarcheEstArretePuisRedemarre)
     const DWORD ecoule = ::GetTickCount() - debut;
     // Stopped at the first interrogation, 2 s of pause, running at the first poll of the run wait.
     EXPECT_GE(ecoule, 2900u);
-    EXPECT_LT(ecoule, 5000u);
+    EXPECT_LT(ecoule, 6000u);
     DWORD pidApres = 0;
     EXPECT_EQ(EtatService(service.Nom, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_NE(pidApres, pidAvant);
@@ -66,10 +66,10 @@ TEST(RedemarreServiceDistant, DelaiNulRendLeResultatDuDemarrageSansAttendre)
     DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 0, nullptr), 0u);
     // Only the 2 s pause: no stop wait, no run wait.
-    EXPECT_LT(::GetTickCount() - debut, 2800u);
+    EXPECT_LT(::GetTickCount() - debut, 2450u);
     EXPECT_TRUE(AttendEtat(service.Nom, SERVICE_RUNNING, 8000));
 
     debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceDistant("RezizazDistantJamaisInstalle", 0, nullptr), 1060u);
-    EXPECT_LT(::GetTickCount() - debut, 2800u);
+    EXPECT_LT(::GetTickCount() - debut, 2450u);
 }

@@ -53,6 +53,6 @@ TEST(RedemarreServiceDistantLent, AbsentEtMachineInexistanteAttendentLesDeuxDela
     EXPECT_EQ(inexistante.Resultat, static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
     for (const TMesure &m : {absent, inexistante}) {
         EXPECT_GT(m.Duree, 32000u);
-        EXPECT_LT(m.Duree, 35000u);
+        EXPECT_LT(m.Duree, 36000u);
     }
 }

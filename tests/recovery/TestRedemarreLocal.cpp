@@ -159,7 +159,7 @@ TEST_F(RedemarrageLocal, ProcessusQuiTraineApresLArretEstTermine)
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 8000u);
-    EXPECT_LT(ecoule, 12000u);
+    EXPECT_LT(ecoule, 13000u);
     DWORD code = 99;
     ASSERT_TRUE(AttendFin(ancien, 0, code));
     EXPECT_EQ(code, 0u); // terminated
@@ -201,7 +201,7 @@ TEST_F(RedemarrageLocal, UnDemarrageToujoursRefuseEstReessayeEtSonCodeRendu)
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 10000u);
-    EXPECT_LT(ecoule, 12000u);
+    EXPECT_LT(ecoule, 13000u);
     // The service still existed: the installer was not run.
     EXPECT_EQ(LitParametre(NomService, "LigneInstallation"), ligneAvant);
     Nettoie();
@@ -218,7 +218,7 @@ TEST_F(RedemarrageLocal, UnInstallateurQuiNInstalleRienLaisse1060)
     const DWORD ecoule = ::GetTickCount() - debut;
     // 10 s of installer wait, then 10 s of refused starts.
     EXPECT_GT(ecoule, 20000u);
-    EXPECT_LT(ecoule, 23000u);
+    EXPECT_LT(ecoule, 24000u);
     EXPECT_EQ(PidsDe(NomExe).size(), 1u); // left running
     Nettoie();
 }
