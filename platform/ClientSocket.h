@@ -63,6 +63,8 @@ class TClientSocket
     // True from the moment the connection is established until it is closed or lost.
     [[nodiscard]] bool Active() const noexcept { return Etat == TEtat::Connecte; }
     [[nodiscard]] TClientWinSocket &Socket() noexcept { return Connexion; }
+    // The system socket of the current attempt or connection; INVALID_SOCKET when closed.
+    [[nodiscard]] SOCKET Handle() const noexcept { return Prise.get(); }
 
   private:
     friend class TClientWinSocket;

@@ -1,0 +1,74 @@
+#pragma once
+// Loopback helpers for the socket tests.
+#include "common/Possede.h"
+#include "platform/ClientSocketWinsock.h"
+#include "protocol/AttendCondition.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+// Dispatches the thread's messages for a while, so socket events get handled.
+inline void Pompe(uint32_t ms)
+{
+    (void)AttendCondition(ms, 0, nullptr);
+}
+
+// Accepts one connection, sends it fixed bytes, then closes it (or keeps it until destroyed).
+class TPairBrut
+{
+  public:
+    TPairBrut(const char *adresse, uint16_t port, std::string octets, bool ferme)
+        : Octets(std::move(octets)), Ferme(ferme)
+    {
+        sockaddr_in locale{};
+        locale.sin_family = AF_INET;
+        locale.sin_port = ::htons(port);
+        ::inet_pton(AF_INET, adresse, &locale.sin_addr);
+        Ecoute.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        if (::bind(Ecoute.get(), reinterpret_cast<const sockaddr *>(&locale), sizeof locale) != 0 ||
+            ::listen(Ecoute.get(), 4) != 0)
+            Ecoute.reset();
+        Fil = std::thread([this] { Sert(); });
+    }
+    ~TPairBrut()
+    {
+        Arreter = true;
+        Fil.join();
+    }
+    [[nodiscard]] bool Pret() const { return Ecoute.valide(); }
+
+  private:
+    void Sert()
+    {
+        while (!Arreter && Ecoute)
+        {
+            fd_set l;
+            FD_ZERO(&l);
+            FD_SET(Ecoute.get(), &l);
+            timeval t{0, 10000};
+            if (::select(0, &l, nullptr, nullptr, &t) != 1)
+                continue;
+            TSocket s(::accept(Ecoute.get(), nullptr, nullptr));
+            ::send(s.get(), Octets.data(), static_cast<int>(Octets.size()), 0);
+            if (Ferme)
+            {
+                ::shutdown(s.get(), SD_SEND);
+                ::Sleep(100);
+                continue;
+            }
+            while (!Arreter)
+                ::Sleep(10);
+        }
+    }
+
+    TUsageWinsock Winsock;
+    TSocket Ecoute;
+    std::string Octets;
+    bool Ferme;
+    std::atomic<bool> Arreter{false};
+    std::thread Fil;
+};

@@ -1,0 +1,174 @@
+#include "protocol/GetInfoServeur.h"
+
+#include "common/CodesResultat.h"
+#include "demo/PointService.h"
+#include "tests/protocol/OutilsReseau.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace
+{
+std::string Adresse(int n)
+{
+    return "127.0.1." + std::to_string(n);
+}
+} // namespace
+
+TEST(DemandeInfo, SuccesAvecTousLesChamps)
+{
+    TOptionsPointService options;
+    options.DateService = "16/12/2026 08:30:00";
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(50), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    ASSERT_EQ(info.DemandeInfo(Adresse(50), 5000, 5000), Code::Succes);
+    EXPECT_EQ(info.Reponse.Commande, Commande::ReponseInfo);
+    EXPECT_EQ(info.TexteW, "5;1;2600");
+    EXPECT_EQ(info.NombreW1, 5);
+    EXPECT_EQ(info.NombreW2, 1);
+    EXPECT_EQ(info.NombreW3, 2600);
+    EXPECT_EQ(info.TexteV, "3;2");
+    EXPECT_EQ(info.NombreV1, 3);
+    EXPECT_EQ(info.NombreV2, 2);
+    EXPECT_EQ(info.NombrePetitV, 7);
+    EXPECT_EQ(info.DateService, "16/12/2026 08:30:00");
+    EXPECT_EQ(info.TexteL, "Zarazururaz");
+    EXPECT_TRUE(info.Drapeau6);
+
+    // Without a D line the date is empty; fields of the previous reply are cleared first.
+    options.AvecLigneD = false;
+    TPointService sansDate;
+    ASSERT_EQ(sansDate.Demarre(Adresse(51), 5010, options), 0u);
+    ASSERT_EQ(info.DemandeInfo(Adresse(51), 5000, 5000), Code::Succes);
+    EXPECT_EQ(info.DateService, "");
+}
+
+TEST(DemandeInfo, ReponsesMalFormees13)
+{
+    const char *textes[] = {"", "V=3;2", "W=5;1;2600", "W=\r\nV=3;2", "W=5;1\r\nV=3;2", "W=5;;2600\r\nV=3;2",
+                            "W=5;x;2600\r\nV=3;2", "W=5;1;2600\r\nV=3", "W=5;1;2600\r\nV=3;y",
+                            "W=5;1;2600\r\nV=", "w=5;1;2600\r\nV=3;2", "W=5;1;2600\r\nV=3;2\r\nW=1;2"};
+    int n = 60;
+    for (const char *texte : textes)
+    {
+        SCOPED_TRACE(texte);
+        TOptionsPointService options;
+        options.Texte = texte;
+        TPointService pair;
+        ASSERT_EQ(pair.Demarre(Adresse(n), 5010, options), 0u);
+        TGetInfoServeur info(0);
+        EXPECT_EQ(info.DemandeInfo(Adresse(n), 5000, 5000), Code::DonneesInvalides);
+        ++n;
+    }
+}
+
+TEST(DemandeInfo, AutreCommandeRendParam1Ou13)
+{
+    struct Cas
+    {
+        int32_t Param1;
+        uint32_t Attendu;
+    };
+    int n = 80;
+    for (const Cas &c : {Cas{5, 5}, Cas{0, Code::DonneesInvalides}})
+    {
+        TOptionsPointService options;
+        options.CommandeReponse = 18000;
+        options.Param1 = c.Param1;
+        TPointService pair;
+        ASSERT_EQ(pair.Demarre(Adresse(n), 5010, options), 0u);
+        TGetInfoServeur info(0);
+        EXPECT_EQ(info.DemandeInfo(Adresse(n), 5000, 5000), c.Attendu);
+        EXPECT_EQ(info.TexteW, ""); // another command's payload is not decoded
+        ++n;
+    }
+}
+
+TEST(DemandeInfo, SansReponseDelaiDepasseConnexionGardee)
+{
+    TOptionsPointService options;
+    options.Muet = true;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(90), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    const DWORD debut = ::GetTickCount();
+    EXPECT_EQ(info.DemandeInfo(Adresse(90), 400, 5000), Code::DelaiDepasse);
+    EXPECT_GT(::GetTickCount() - debut, 400u);
+    EXPECT_TRUE(info.Client.Active());
+    EXPECT_EQ(info.DemandeInfo(Adresse(90), 100, 5000), Code::DelaiDepasse);
+    EXPECT_EQ(pair.NombreConnexions(), 1u);
+    EXPECT_EQ(pair.NombreDemandes(), 2u);
+}
+
+TEST(DemandeInfo, ReponseTardiveDecodeeQuandMeme)
+{
+    TOptionsPointService options;
+    options.Retard = 600;
+    options.DateService = "tardive";
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(91), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    EXPECT_EQ(info.DemandeInfo(Adresse(91), 200, 5000), Code::DelaiDepasse);
+    EXPECT_EQ(info.DateService, "");
+    (void)AttendCondition(3000, 0, [&] { return info.ReponseRecue(); });
+    EXPECT_EQ(info.DateService, "tardive");
+}
+
+int TicksMinuterie = 0;
+void CALLBACK SurMinuterie(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++TicksMinuterie;
+}
+
+TEST(DemandeInfo, FileDeMessagesServiePendantLAttente)
+{
+    TOptionsPointService options;
+    options.Retard = 500;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(92), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    TicksMinuterie = 0;
+    const UINT_PTR minuterie = ::SetTimer(nullptr, 0, 30, &SurMinuterie);
+    EXPECT_EQ(info.DemandeInfo(Adresse(92), 5000, 5000), Code::Succes);
+    ::KillTimer(nullptr, minuterie);
+    // The timer kept being served while the reply was awaited.
+    EXPECT_GE(TicksMinuterie, 5);
+}
+
+TEST(DemandeInfo, NomVide87RienEnvoye)
+{
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(93), 5010, {}), 0u);
+    TGetInfoServeur info(0);
+    ASSERT_EQ(info.DemandeInfo(Adresse(93), 5000, 5000), Code::Succes);
+    EXPECT_EQ(info.DemandeInfo("", 5000, 5000), Code::ParametreInvalide);
+    EXPECT_EQ(info.DateService, "");
+    EXPECT_FALSE(info.Client.Active());
+    Pompe(100);
+    EXPECT_EQ(pair.NombreDemandes(), 1u);
+}
+
+TEST(DemandeInfo, RefusEtNomInconnu)
+{
+    TGetInfoServeur info(0);
+    EXPECT_EQ(info.DemandeInfo(Adresse(94), 5000, 5000), Code::WsaConnexionRefusee);
+    EXPECT_NE(info.DemandeInfo("serveur-inexistant.invalid", 5000, 5000), Code::Succes);
+}
+
+TEST(DemandeInfo, PairQuiFermeApresChaqueReponse)
+{
+    TOptionsPointService options;
+    options.FermeApresReponse = true;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(95), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(info.DemandeInfo(Adresse(95), 5000, 5000), Code::Succes) << i;
+        Pompe(200); // the watch cycle's idle time between requests
+    }
+    EXPECT_EQ(pair.NombreConnexions(), 3u);
+}
