@@ -21,6 +21,7 @@ constexpr int HauteurClient = 476;
 constexpr int Marge = 6;
 constexpr int HauteurSplitter = 6;
 constexpr int HauteurPanel2 = 41;
+constexpr int HauteurStatusBar1 = 19;
 // Neither the list nor the journal may be dragged smaller than this.
 constexpr int HauteurMinimale = 30;
 constexpr UINT IntervalleTimerDog = 10000;
@@ -29,13 +30,6 @@ bool FichierExiste(const std::string &chemin) noexcept
 {
     const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
     return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-int HauteurFenetre(HWND h) noexcept
-{
-    RECT r{};
-    ::GetWindowRect(h, &r);
-    return r.bottom - r.top;
 }
 } // namespace
 
@@ -88,7 +82,7 @@ uint32_t TForm1::CreeComposants()
         code = CheckBoxRedemarrer.Cree(Panel2.Handle(), IdCheckBoxRedemarrer,
                                        TexteAnsi("Redémarrer service si arrêté"), 272, 12, 205, 17);
     if (code == 0)
-        code = StatusBar1.Cree(h, IdStatusBar1);
+        code = StatusBar1.Cree(h, IdStatusBar1, HauteurStatusBar1);
     if (code != 0)
         return code;
 
@@ -103,7 +97,6 @@ uint32_t TForm1::CreeComposants()
     ListViewServeurs.AjouteColonne(TexteAnsi("Type d'erreur"), 290);
     ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), 100);
     StatusBar1.DefinitPanneaux({200, 250, 50});
-    ::SendMessageA(StatusBar1.Handle(), SB_SETMINHEIGHT, 19, 0);
     Dispose();
     return TimerDog.Demarre(h, IdTimerDog, IntervalleTimerDog);
 }
@@ -116,8 +109,8 @@ void TForm1::Dispose() noexcept
     RECT client{};
     ::GetClientRect(h, &client);
     const int largeur = client.right;
-    StatusBar1.Replace();
-    const int basPanel2 = client.bottom - HauteurFenetre(StatusBar1.Handle());
+    StatusBar1.Place(largeur, client.bottom);
+    const int basPanel2 = client.bottom - StatusBar1.Hauteur();
     const int hautPanel2 = basPanel2 - HauteurPanel2;
     const int hautPanel1 = hautPanel2 - HauteurPanel1;
     const int hautSplitter = hautPanel1 - HauteurSplitter;
@@ -146,8 +139,7 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
     RECT client{};
     ::GetClientRect(soi->Handle(), &client);
     // Height the list and the journal share between them.
-    const int partage = client.bottom - HauteurFenetre(soi->StatusBar1.Handle()) - HauteurPanel2 - HauteurSplitter -
-                        Marge;
+    const int partage = client.bottom - soi->StatusBar1.Hauteur() - HauteurPanel2 - HauteurSplitter - Marge;
     int hauteur = soi->HauteurPanel1 - deplacement;
     if (hauteur > partage - HauteurMinimale)
         hauteur = partage - HauteurMinimale;
@@ -365,6 +357,14 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
+    case WM_CTLCOLORSTATIC:
+        // The journal is read-only, yet it reads better on the usual text background.
+        if (reinterpret_cast<HWND>(lParam) == Memo1.Handle())
+        {
+            ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+        }
+        return TUiFenetre::GereMessage(message, wParam, lParam);
     case WM_TIMER:
         if (wParam == IdTimerDog)
             LanceCycle();

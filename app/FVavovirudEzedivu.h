@@ -97,10 +97,7 @@ class TForm1 : public TUiFenetre
         ColonneDureeErreur = 5,
     };
 
-  protected:
-    LRESULT GereMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-  private:
+    // Control ids; the timer's too.
     enum EIdControle : UINT_PTR
     {
         IdListViewServeurs = 100,
@@ -115,6 +112,11 @@ class TForm1 : public TUiFenetre
         IdTimerDog,
     };
 
+
+  protected:
+    LRESULT GereMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  private:
     [[nodiscard]] uint32_t CreeComposants();
     void Dispose() noexcept;
     static void SurSplitter1(void *fenetre, int deplacement);

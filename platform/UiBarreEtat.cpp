@@ -4,9 +4,13 @@
 
 #include <vector>
 
-uint32_t TUiBarreEtat::Cree(HWND parent, UINT_PTR id) noexcept
+uint32_t TUiBarreEtat::Cree(HWND parent, UINT_PTR id, int hauteur) noexcept
 {
-    Barre = ::CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, parent,
+    HauteurBarre = hauteur;
+    // The control would otherwise size itself from its font.
+    Barre = ::CreateWindowExA(0, STATUSCLASSNAMEA, "",
+                              WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 0, 0,
+                              hauteur, parent,
                               reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
     if (!Barre)
     {
@@ -29,6 +33,8 @@ void TUiBarreEtat::DefinitPanneaux(std::initializer_list<int> largeurs) noexcept
         bord += largeur;
         bords[n++] = bord;
     }
+    if (n > 0)
+        bords[n - 1] = -1;
     ::SendMessageA(Barre, SB_SETPARTS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(bords));
 }
 
@@ -46,7 +52,7 @@ std::string TUiBarreEtat::Texte(int panneau) const
     return std::string(tampon.data());
 }
 
-void TUiBarreEtat::Replace() noexcept
+void TUiBarreEtat::Place(int largeurParent, int hauteurParent) noexcept
 {
-    ::SendMessageA(Barre, WM_SIZE, 0, 0);
+    ::MoveWindow(Barre, 0, hauteurParent - HauteurBarre, largeurParent, HauteurBarre, TRUE);
 }

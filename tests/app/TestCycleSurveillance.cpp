@@ -1,0 +1,283 @@
+// The watch cycle against real endpoints on loopback addresses: row images and columns, journal lines,
+// error episodes, re-entry, the monitoring duration and closing during a query.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/EtatConsole.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+
+#include <thread>
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace
+{
+TDateHeure HeureTest = 0;
+TDateHeure LitHeureTest()
+{
+    return HeureTest;
+}
+uint32_t TicksTest = 0;
+uint32_t LitTicksTest()
+{
+    return TicksTest;
+}
+constexpr double Seconde = 1.0 / 86400.0;
+
+// What the cycle shows for a code: the platform's text, or "Erreur " and the code when it has none.
+std::string TexteAttendu(uint32_t code)
+{
+    const std::string texte = TexteErreurSysteme(code);
+    return texte.empty() ? "Erreur " + std::to_string(code) : texte;
+}
+
+class TestCycleSurveillance : public TFixtureFenetre
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        HeureTest = DateHeureLocale();
+        RemplaceSourceDateHeure(&LitHeureTest);
+    }
+
+    // Opens the window on these servers and waits for the first cycle to end.
+    TForm1 &OuvreEtAttendPremierCycle(const std::vector<std::string> &serveurs)
+    {
+        TForm1 &f = Ouvre({EcritDomaines(serveurs)}, 0);
+        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
+        return f;
+    }
+    // Journal lines after the two start-up lines.
+    std::vector<std::string> LignesCycle() const
+    {
+        std::vector<std::string> l = LignesJournal();
+        l.erase(l.begin(), l.begin() + 2);
+        return l;
+    }
+    std::string Colonne(int ligne, int colonne) const { return Form->ListViewServeurs.Texte(ligne, colonne); }
+};
+
+TEST_F(TestCycleSurveillance, ServeursQuiRepondent)
+{
+    TPointService avecDate, sansDate;
+    TOptionsPointService options;
+    options.DateService = "02/03/2026 04:05:06";
+    ASSERT_EQ(avecDate.Demarre("127.0.3.11", 5010, options), 0u);
+    options.AvecLigneD = false;
+    ASSERT_EQ(sansDate.Demarre("127.0.3.12", 5010, options), 0u);
+
+    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.11", "127.0.3.12"});
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "02/03/2026 04:05:06");
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+    EXPECT_EQ(Colonne(1, TForm1::ColonneDateService), "(ancien)");
+    for (int ligne = 0; ligne < 2; ++ligne)
+        for (int colonne : {TForm1::ColonneNbErreurs, TForm1::ColonneDateErreur, TForm1::ColonneTypeErreur,
+                            TForm1::ColonneDureeErreur})
+            EXPECT_EQ(Colonne(ligne, colonne), "");
+    // A server that never failed gives no journal line.
+    EXPECT_TRUE(LignesCycle().empty());
+    EXPECT_EQ(avecDate.NombreDemandes(), 1u);
+}
+
+TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
+{
+    const std::string nom = "127.0.3.13";
+    TForm1 &f = OuvreEtAttendPremierCycle({nom});
+    const std::string texte = TexteAttendu(10061);
+    const std::string debut = Colonne(0, TForm1::ColonneDateErreur);
+
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "???");
+    EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "1");
+    EXPECT_EQ(debut, TexteDateHeure(f.Surveillant(0)->DateDerniereErreur));
+    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), texte);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "0s");
+    EXPECT_THAT(LignesCycle(), ElementsAre(nom + "    [" + debut + A("] Erreur n°10061 : ") + texte));
+
+    // Later failures: one episode, the duration advances, no new line (65 s is below the restart delay).
+    HeureTest += 65 * Seconde;
+    f.TimerDogTimer();
+    HeureTest += 2 * Seconde;
+    f.TimerDogTimer();
+    EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "1");
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), debut);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
+    EXPECT_EQ(LignesCycle().size(), 1u);
+
+    // The server answers again: "Service Ok" once, the duration stays as it was.
+    TPointService point;
+    ASSERT_EQ(point.Demarre(nom, 5010, {}), 0u);
+    HeureTest += 3 * Seconde;
+    f.TimerDogTimer();
+    f.TimerDogTimer();
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "");
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
+    std::vector<std::string> lignes = LignesCycle();
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_THAT(lignes[1], StartsWith(nom + "    ["));
+    EXPECT_THAT(lignes[1], EndsWith("] Service Ok"));
+
+    // A second episode: counted, and its duration starts from the whole first episode (70 s).
+    point.Arrete();
+    Pompe(300);
+    HeureTest += 100 * Seconde;
+    f.TimerDogTimer();
+    EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "2");
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m10s");
+    EXPECT_NE(Colonne(0, TForm1::ColonneDateErreur), debut);
+    lignes = LignesCycle();
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[2], nom + "    [" + Colonne(0, TForm1::ColonneDateErreur) + A("] Erreur n°10061 : ") + texte);
+
+    // Every journal line reached the log file as well, in the same order.
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_EQ(log.size(), 4u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_THAT(log[i + 1], EndsWith(" " + lignes[i]));
+}
+
+TEST_F(TestCycleSurveillance, CodeSansTexteSysteme)
+{
+    TPointService point;
+    TOptionsPointService options;
+    options.CommandeReponse = 1;
+    options.Param1 = 54321;
+    ASSERT_EQ(point.Demarre("127.0.3.14", 5010, options), 0u);
+    OuvreEtAttendPremierCycle({"127.0.3.14"});
+    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), TexteAttendu(54321));
+    EXPECT_THAT(LignesCycle().at(0), EndsWith(A("] Erreur n°54321 : ") + TexteAttendu(54321)));
+    if (TexteErreurSysteme(54321).empty())
+    {
+        EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur 54321");
+    }
+}
+
+TEST_F(TestCycleSurveillance, LigneNonCocheeNonInterrogee)
+{
+    TPointService premier, second;
+    ASSERT_EQ(premier.Demarre("127.0.3.15", 5010, {}), 0u);
+    ASSERT_EQ(second.Demarre("127.0.3.16", 5010, {}), 0u);
+    EcritFichier(Selection(), "127.0.3.16\r\n");
+    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.15", "127.0.3.16"});
+    EXPECT_FALSE(f.ListViewServeurs.Coche(0));
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "");
+    EXPECT_EQ(premier.NombreConnexions(), 0u);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+    EXPECT_EQ(second.NombreDemandes(), 1u);
+}
+
+TEST_F(TestCycleSurveillance, CycleEnCoursNeChangeRien)
+{
+    TPointService point;
+    ASSERT_EQ(point.Demarre("127.0.3.17", 5010, {}), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.17"});
+    f.StatusBar1.DefinitTexte(2, "x");
+    f.ListViewServeurs.DefinitImage(0, TForm1::ImageAvertissement);
+    CycleEnCours = true;
+    f.TimerDogTimer();
+    CycleEnCours = false;
+    EXPECT_EQ(f.StatusBar1.Texte(2), "x");
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageAvertissement);
+    EXPECT_EQ(point.NombreDemandes(), 1u);
+}
+
+TEST_F(TestCycleSurveillance, DureeDeSurveillanceSurTrenteDeuxBits)
+{
+    TForm1 &f = OuvreEtAttendPremierCycle({});
+    RemplaceSourceTicks(&LitTicksTest);
+    const struct
+    {
+        uint32_t Debut, Maintenant;
+        const char *Texte;
+    } cas[] = {
+        {1000, 1000, "0s"},
+        {1000, 1000 + 3661999, "1h1m1s"},
+        {0xFFFFF000u, 0x00001000u, "8s"}, // the counter wrapped
+        {5000, 5000 + 90061000u, "1j 1h1m1s"},
+    };
+    for (const auto &c : cas)
+    {
+        f.TickDebut = c.Debut;
+        TicksTest = c.Maintenant;
+        f.TimerDogTimer();
+        EXPECT_EQ(f.StatusBar1.Texte(2), A("Durée de la surveillance : ") + c.Texte);
+    }
+}
+
+TEST_F(TestCycleSurveillance, FermeturePendantUneInterrogation)
+{
+    TPointService muet, suivant;
+    TOptionsPointService options;
+    options.Muet = true;
+    ASSERT_EQ(muet.Demarre("127.0.3.18", 5010, options), 0u);
+    ASSERT_EQ(suivant.Demarre("127.0.3.19", 5010, {}), 0u);
+    TForm1 &f = Ouvre({EcritDomaines({"127.0.3.18", "127.0.3.19"})}, 0);
+    const HWND h = f.Handle();
+    // The first cycle waits for the silent server inside the dispatch of the start message: the close comes
+    // from another thread, as a click would come from the user, once the request has arrived.
+    DWORD debut = 0;
+    std::thread fermeur([&muet, &debut, h] {
+        for (int i = 0; i < 500 && muet.NombreDemandes() == 0; ++i)
+            ::Sleep(10);
+        debut = ::GetTickCount();
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    });
+    const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 10000);
+    fermeur.join();
+    ASSERT_TRUE(ferme);
+    ASSERT_EQ(muet.NombreDemandes(), 1u);
+    EXPECT_LT(::GetTickCount() - debut, 1000u);
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_FALSE(CycleEnCours);
+
+    // Nothing recorded after the close: the start line and the end line only; the next row never queried.
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_THAT(log[0], HasSubstr(A("Début de la surveillance : ")));
+    EXPECT_THAT(log[1], HasSubstr(A("Fin de la surveillance : ")));
+    EXPECT_EQ(suivant.NombreConnexions(), 0u);
+    EXPECT_EQ(LitFichier(Selection()), "127.0.3.18\r\n127.0.3.19\r\n");
+}
+
+TEST_F(TestCycleSurveillance, BoutonsEtInterrupteurAgissentALaLigneSuivante)
+{
+    TPointService lent, suivant;
+    TOptionsPointService options;
+    options.Retard = 1500;
+    ASSERT_EQ(lent.Demarre("127.0.3.20", 5010, options), 0u);
+    ASSERT_EQ(suivant.Demarre("127.0.3.21", 5010, {}), 0u);
+    TForm1 &f = Ouvre({EcritDomaines({"127.0.3.20", "127.0.3.21"})}, 0);
+    // Clicked from another thread while the first cycle waits for the slow server.
+    std::thread clics([&lent, &f] {
+        for (int i = 0; i < 500 && lent.NombreDemandes() == 0; ++i)
+            ::Sleep(10);
+        ::PostMessageA(f.ButtonRienCocher.Handle(), BM_CLICK, 0, 0);
+        ::PostMessageA(f.CheckBoxRedemarrer.Handle(), BM_CLICK, 0, 0);
+    });
+    const bool fini = PompeJusqua([&f] { return !CycleEnCours && !f.StatusBar1.Texte(2).empty(); }, 10000);
+    clics.join();
+    ASSERT_TRUE(fini);
+    EXPECT_FALSE(RedemarrageActif);
+    EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
+    // The row being queried finishes its turn; the next one is passed by.
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageNonCoche);
+    EXPECT_EQ(suivant.NombreConnexions(), 0u);
+
+    ::SendMessageA(f.ButtonToutCocher.Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageEnCours);
+    EXPECT_TRUE(f.ListViewServeurs.Coche(1));
+    ::SendMessageA(f.CheckBoxRedemarrer.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(RedemarrageActif);
+}
+} // namespace

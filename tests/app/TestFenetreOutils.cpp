@@ -1,0 +1,201 @@
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/EtatConsole.h"
+#include "common/Horloge.h"
+#include "common/Possede.h"
+#include "common/Textes.h"
+#include "env/FichierLog.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+constexpr const char *CleDossiers = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+std::string LitPersonnel(bool &existe)
+{
+    TCleRegistre cle;
+    existe = false;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CleDossiers, 0, KEY_READ, cle.put()) != ERROR_SUCCESS)
+        return {};
+    char tampon[1024]{};
+    DWORD taille = sizeof tampon - 1;
+    if (::RegQueryValueExA(cle.get(), "Personal", nullptr, nullptr, reinterpret_cast<BYTE *>(tampon), &taille) !=
+        ERROR_SUCCESS)
+        return {};
+    existe = true;
+    return tampon;
+}
+
+void EcritPersonnel(const std::string &valeur)
+{
+    TCleRegistre cle;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, CleDossiers, 0, nullptr, 0, KEY_WRITE, nullptr, cle.put(),
+                                nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(cle.get(), "Personal", 0, REG_SZ, reinterpret_cast<const BYTE *>(valeur.c_str()),
+                               static_cast<DWORD>(valeur.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+void SupprimeDossier(const std::string &dossier)
+{
+    WIN32_FIND_DATAA f{};
+    const HANDLE h = ::FindFirstFileA((dossier + "\\*").c_str(), &f);
+    if (h != INVALID_HANDLE_VALUE)
+    {
+        do
+        {
+            const std::string nom = f.cFileName;
+            if (nom != "." && nom != "..")
+                ::DeleteFileA((dossier + "\\" + nom).c_str());
+        } while (::FindNextFileA(h, &f));
+        ::FindClose(h);
+    }
+    ::RemoveDirectoryA(dossier.c_str());
+}
+} // namespace
+
+std::string A(const char *utf8)
+{
+    return TexteAnsi(utf8);
+}
+
+bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs)
+{
+    const DWORD debut = ::GetTickCount();
+    for (;;)
+    {
+        MSG msg{};
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (condition && condition())
+            return true;
+        if (::GetTickCount() - debut > delaiMs)
+            return condition ? condition() : true;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+void Pompe(uint32_t dureeMs)
+{
+    PompeJusqua(nullptr, dureeMs);
+}
+
+std::string LitFichier(const std::string &chemin)
+{
+    std::ifstream f(chemin, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void EcritFichier(const std::string &chemin, const std::string &contenu)
+{
+    std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+    f << contenu;
+}
+
+bool FichierPresent(const std::string &chemin)
+{
+    return ::GetFileAttributesA(chemin.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> LignesCrLf(const std::string &texte)
+{
+    std::vector<std::string> lignes;
+    size_t debut = 0;
+    while (debut < texte.size())
+    {
+        size_t fin = texte.find("\r\n", debut);
+        if (fin == std::string::npos)
+            fin = texte.size();
+        lignes.push_back(texte.substr(debut, fin - debut));
+        debut = fin + 2;
+    }
+    return lignes;
+}
+
+std::string TexteDomaines(const std::vector<std::string> &serveurs)
+{
+    std::string texte = "<?xml version=\"1.0\"?>\r\n<Servers>\r\n";
+    for (const std::string &s : serveurs)
+        texte += "  <Server Name=\"" + s + "\" />\r\n";
+    return texte + "</Servers>\r\n";
+}
+
+void TFixtureFenetre::SetUp()
+{
+    char temp[MAX_PATH]{};
+    ::GetTempPathA(sizeof temp, temp);
+    static int numero = 0;
+    Dossier = std::string(temp) + "vefenetre" + std::to_string(::GetCurrentProcessId()) + "_" +
+              std::to_string(++numero);
+    SupprimeDossier(Dossier);
+    ASSERT_TRUE(::CreateDirectoryA(Dossier.c_str(), nullptr));
+    PersonnelAvant = LitPersonnel(PersonnelExistait);
+    EcritPersonnel(Dossier);
+    // What a fresh process starts with.
+    FichierLog.clear();
+    NomProgramme.clear();
+    CompteurEcritures = 0;
+    RedemarrageActif = false;
+    CycleEnCours = false;
+}
+
+void TFixtureFenetre::TearDown()
+{
+    Form.reset();
+    Pompe(0);
+    RemplaceSourceDateHeure(nullptr);
+    RemplaceSourceTicks(nullptr);
+    if (PersonnelExistait)
+        EcritPersonnel(PersonnelAvant);
+    FichierLog.clear();
+    SupprimeDossier(Dossier);
+}
+
+TForm1 &TFixtureFenetre::Ouvre(std::vector<std::string> arguments, uint32_t pompeMs)
+{
+    Form = std::make_unique<TForm1>(std::move(arguments));
+    // Hidden: without a window manager, Wine waits 2 s for a shown window to be unmapped when it goes.
+    EXPECT_EQ(Form->Cree(SW_HIDE), 0u);
+    if (pompeMs > 0)
+        Pompe(pompeMs);
+    return *Form;
+}
+
+void TFixtureFenetre::Ferme()
+{
+    ::PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PompeJusqua([this] { return Form->Handle() == nullptr; }, 5000));
+}
+
+std::string TFixtureFenetre::EcritDomaines(const std::vector<std::string> &serveurs)
+{
+    const std::string chemin = Dossier + "\\Domaines.xml";
+    EcritFichier(chemin, TexteDomaines(serveurs));
+    return chemin;
+}
+
+void TFixtureFenetre::DefinitPersonnel(const std::string &dossier)
+{
+    EcritPersonnel(dossier);
+}
+
+std::vector<std::string> TFixtureFenetre::LignesJournal() const
+{
+    return Form->Memo1.Lignes();
+}
+
+std::vector<std::string> TFixtureFenetre::LignesLog() const
+{
+    return LignesCrLf(LitFichier(Log()));
+}

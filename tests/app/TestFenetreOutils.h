@@ -1,0 +1,64 @@
+#pragma once
+// What the console window tests share: a scratch folder that the user's Personal folder points to while the
+// test runs, the server list file, the window created in this process with a chosen command line, and a
+// message pump.
+#include "app/FVavovirudEzedivu.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+// Dispatches this thread's messages until the condition holds or the time is up; the condition's last value.
+// A quit request taken from the queue is dropped: in tests only a closing window posts one.
+bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs);
+// Dispatches messages for the given time.
+void Pompe(uint32_t dureeMs);
+
+// Whole file as bytes; empty when missing.
+std::string LitFichier(const std::string &chemin);
+void EcritFichier(const std::string &chemin, const std::string &contenu);
+[[nodiscard]] bool FichierPresent(const std::string &chemin);
+// Lines of a text, CR LF separated, the last one without a break included.
+std::vector<std::string> LignesCrLf(const std::string &texte);
+
+// A server list file naming these servers.
+std::string TexteDomaines(const std::vector<std::string> &serveurs);
+
+class TFixtureFenetre : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the window with these arguments, then dispatches messages for pompeMs (0: none, so the start
+    // message and its first cycle are still waiting in the queue).
+    TForm1 &Ouvre(std::vector<std::string> arguments, uint32_t pompeMs = 200);
+    // Asks the window to close as the user would and waits until it is gone.
+    void Ferme();
+    // The server list file in the scratch folder.
+    std::string EcritDomaines(const std::vector<std::string> &serveurs);
+    // Points the Personal folder at another place ("" leaves it empty) until the end of the test.
+    void DefinitPersonnel(const std::string &dossier);
+
+    std::string Log() const { return Dossier + "\\VavovirudEzedivu.log"; }
+    std::string Selection() const { return Dossier + "\\VavovirudEzedivu.dat"; }
+    std::vector<std::string> LignesJournal() const;
+    std::vector<std::string> LignesLog() const;
+
+    std::string Dossier; // scratch folder, also the Personal folder of the test
+    std::unique_ptr<TForm1> Form;
+
+  private:
+    std::string PersonnelAvant;
+    bool PersonnelExistait = false;
+};
+
+// A ANSI text from a UTF-8 literal, shorter to read in expectations.
+std::string A(const char *utf8);

@@ -1,0 +1,11 @@
+# The console's window, in process, and the whole program run from tests.
+if(WIN32)
+    add_library(outils_fenetre STATIC TestFenetreOutils.cpp)
+    target_link_libraries(outils_fenetre PUBLIC app_fenetre gmock)
+
+    add_executable(FermeFenetre FermeFenetre.cpp)
+
+    ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp
+                LIBS outils_fenetre TIMEOUT 120)
+    ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
+endif()
