@@ -7,6 +7,11 @@
 
 namespace
 {
+// Longest sleep between two looks at the condition when no message comes. Every event this program waits for
+// arrives as a message, which ends the sleep at once; the bound only matters for a condition changed by another
+// thread. Waking every millisecond instead costs about 5% of a core under Wine for nothing.
+constexpr uint32_t PasAttenteMax = 50;
+
 bool Filtre(UINT message, uint32_t filtres) noexcept
 {
     if ((filtres & FiltreAttente::Clavier) != 0 && message >= WM_KEYFIRST && message <= 0x0109)
@@ -38,9 +43,17 @@ uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<b
             if (condition && condition())
                 return Code::Succes;
         }
-        if (delai != AttenteIllimitee && EcartTicks(debut, ::GetTickCount()) > delai)
-            return Code::DelaiDepasse;
-        // Instead of sleeping blindly: wake at once when a message or input arrives, at the latest after 1 ms.
-        ::MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        uint32_t pas = PasAttenteMax;
+        if (delai != AttenteIllimitee)
+        {
+            const uint32_t ecoule = EcartTicks(debut, ::GetTickCount());
+            if (ecoule > delai)
+                return Code::DelaiDepasse;
+            // Wake just past the time-out rather than up to a whole step late.
+            if (delai - ecoule < pas)
+                pas = delai - ecoule + 1;
+        }
+        // Instead of sleeping blindly: wake at once when a message or input arrives.
+        ::MsgWaitForMultipleObjectsEx(0, nullptr, pas, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }

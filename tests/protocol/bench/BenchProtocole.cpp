@@ -1,7 +1,8 @@
 // Figures of the information request, printed for the record (not a test):
 //  1. median time of one DemandeInfo on a kept loopback connection to the demo endpoint, next to a plain blocking
 //     Winsock client doing the same exchange;
-//  2. CPU time the console tool uses while it waits 15 s for the reply of a silent peer.
+//  2. with the argument "muet": a silent peer on 127.0.1.201:5010 for 25 s, against which tools/bench-protocole.sh
+//     runs the console tool and measures its CPU time from outside (Wine's own process times are not reliable).
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "protocol/GetInfoServeur.h"
@@ -79,19 +80,24 @@ bool ClientBloquant(std::vector<double> &temps)
     }
     return true;
 }
-
-double SecondesFichier(const FILETIME &f)
-{
-    ULARGE_INTEGER u;
-    u.LowPart = f.dwLowDateTime;
-    u.HighPart = f.dwHighDateTime;
-    return static_cast<double>(u.QuadPart) / 1e7;
-}
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     const TUsageWinsock winsock;
+    if (argc > 1 && std::string(argv[1]) == "muet")
+    {
+        TOptionsPointService muet;
+        muet.Muet = true;
+        TPointService silencieux;
+        if (const uint32_t err = silencieux.Demarre(AdresseMuette, 5010, muet); err != 0)
+        {
+            std::printf("silent peer: error %u\n", err);
+            return 1;
+        }
+        ::Sleep(25000);
+        return 0;
+    }
     TPointService service;
     if (const uint32_t err = service.Demarre(AdresseService, 5010, {}); err != 0)
     {
@@ -125,39 +131,5 @@ int main()
     std::printf("ratio: %.2f (goal <= 1.2)\n", mDemande / mBloquant);
     std::fflush(stdout);
 
-    // The console waiting 15 s on a peer that never answers.
-    TOptionsPointService muet;
-    muet.Muet = true;
-    TPointService silencieux;
-    if (silencieux.Demarre(AdresseMuette, 5010, muet) != 0)
-        return 1;
-    char chemin[MAX_PATH]{};
-    ::GetModuleFileNameA(nullptr, chemin, MAX_PATH);
-    std::string ligne = chemin;
-    ligne = "\"" + ligne.substr(0, ligne.find_last_of("\\/") + 1) + "InterrogeServeur.exe\" " + AdresseMuette;
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    const THandleFichier nul(::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr));
-    si.hStdOutput = si.hStdError = nul.get();
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                          &pi))
-    {
-        std::printf("cannot start the console: %lu\n", ::GetLastError());
-        return 1;
-    }
-    TInfoProcessus console;
-    console.Prend(pi);
-    ::WaitForSingleObject(console.Processus.get(), 60000);
-    DWORD code = 0;
-    ::GetExitCodeProcess(console.Processus.get(), &code);
-    FILETIME creation, fin, noyau, utilisateur;
-    ::GetProcessTimes(console.Processus.get(), &creation, &fin, &noyau, &utilisateur);
-    const double duree = SecondesFichier(fin) - SecondesFichier(creation);
-    const double cpu = SecondesFichier(noyau) + SecondesFichier(utilisateur);
-    std::printf("console on a silent peer: result %lu after %.2f s, CPU %.3f s = %.2f%% of one core (goal < 1%%)\n",
-                code, duree, cpu, duree > 0 ? 100.0 * cpu / duree : 0.0);
     return 0;
 }
