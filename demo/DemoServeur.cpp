@@ -11,14 +11,12 @@
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-    {
+    if (argc < 2) {
         std::fputs("Usage : DemoServeur <adresse> [port] [date]\n", stdout);
         return ERROR_INVALID_PARAMETER;
     }
     int32_t port = 5010;
-    if (argc >= 3 && (!TexteEnEntier(argv[2], port) || port <= 0 || port > 65535))
-    {
+    if (argc >= 3 && (!TexteEnEntier(argv[2], port) || port <= 0 || port > 65535)) {
         std::fputs("Port invalide\n", stdout);
         return ERROR_INVALID_PARAMETER;
     }
@@ -27,8 +25,7 @@ int main(int argc, char **argv)
         options.DateService = argv[3];
     TPointService point;
     const uint32_t resultat = point.Demarre(argv[1], static_cast<uint16_t>(port), options);
-    if (resultat != 0)
-    {
+    if (resultat != 0) {
         std::string texte = TexteErreurSysteme(resultat);
         std::printf("Erreur %u %s\n", resultat, texte.c_str());
         return static_cast<int>(resultat);

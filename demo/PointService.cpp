@@ -11,14 +11,15 @@
 #include <memory>
 #include <vector>
 
-namespace
-{
-constexpr long PasAttenteUs = 10000; // the serving loop looks at the stop flag this often
+namespace {
+// The serving loop looks at the stop flag this often; more often while an answer is waiting for its delay.
+constexpr long PasAttenteUs = 50000;
+constexpr long PasAttenteRetardUs = 5000;
 
 struct TConnexionService
 {
     TSocket Prise;
-    std::string Entree;            // bytes not yet framed into a message
+    std::string Entree;             // bytes not yet framed into a message
     std::vector<uint32_t> Reponses; // tick counts at which answers are due
 };
 
@@ -29,8 +30,7 @@ void NonHeritable(SOCKET s) noexcept
 
 bool EnvoieTout(SOCKET s, const char *donnees, size_t taille) noexcept
 {
-    while (taille > 0)
-    {
+    while (taille > 0) {
         const int n = ::send(s, donnees, static_cast<int>(taille), 0);
         if (n <= 0)
             return false;
@@ -44,12 +44,9 @@ bool EnvoieTout(SOCKET s, const char *donnees, size_t taille) noexcept
 bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
 {
     std::string texte;
-    try
-    {
+    try {
         texte = TexteReponse(options);
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         return false;
     }
     TEntete entete;
@@ -59,21 +56,17 @@ bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
     entete.Longueur1 = options.LongueurNegative ? -1 : static_cast<int32_t>(texte.size());
     entete.Longueur2 = static_cast<int32_t>(options.Donnees2.size());
     const char *octets = reinterpret_cast<const char *>(&entete);
-    if (options.EnteteEnDeuxMorceaux)
-    {
+    if (options.EnteteEnDeuxMorceaux) {
         if (!EnvoieTout(s, octets, 10))
             return false;
         ::Sleep(100);
         if (!EnvoieTout(s, octets + 10, sizeof entete - 10))
             return false;
-    }
-    else if (!EnvoieTout(s, octets, sizeof entete))
+    } else if (!EnvoieTout(s, octets, sizeof entete))
         return false;
-    if (!EnvoieTout(s, texte.data(), texte.size()) ||
-        !EnvoieTout(s, options.Donnees2.data(), options.Donnees2.size()))
+    if (!EnvoieTout(s, texte.data(), texte.size()) || !EnvoieTout(s, options.Donnees2.data(), options.Donnees2.size()))
         return false;
-    if (options.FermeApresReponse)
-    {
+    if (options.FermeApresReponse) {
         ::shutdown(s, SD_SEND);
         return false;
     }
@@ -83,15 +76,14 @@ bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
 // Takes the complete messages off the front of the input; false when the stream makes no sense.
 bool Decoupe(TConnexionService &c, uint32_t &demandes, const TOptionsPointService &options)
 {
-    while (c.Entree.size() >= sizeof(TEntete))
-    {
+    while (c.Entree.size() >= sizeof(TEntete)) {
         TEntete entete;
         std::memcpy(&entete, c.Entree.data(), sizeof entete);
         if (entete.Magique != MagiqueEntete || entete.Longueur1 < 0 || entete.Longueur2 < 0 ||
             entete.Longueur1 > LongueurMaximale || entete.Longueur2 > LongueurMaximale)
             return false;
-        const size_t total = sizeof entete + static_cast<size_t>(entete.Longueur1) +
-                             static_cast<size_t>(entete.Longueur2);
+        const size_t total =
+            sizeof entete + static_cast<size_t>(entete.Longueur1) + static_cast<size_t>(entete.Longueur2);
         if (c.Entree.size() < total)
             return true;
         c.Entree.erase(0, total);
@@ -129,8 +121,7 @@ std::string TPointService::OctetsRecus() const
     return Recus;
 }
 
-uint32_t TPointService::Demarre(const std::string &adresse, uint16_t port,
-                                const TOptionsPointService &options) noexcept
+uint32_t TPointService::Demarre(const std::string &adresse, uint16_t port, const TOptionsPointService &options) noexcept
 {
     Arrete();
     if (Winsock.Erreur() != 0)
@@ -148,8 +139,7 @@ uint32_t TPointService::Demarre(const std::string &adresse, uint16_t port,
         return static_cast<uint32_t>(::WSAGetLastError());
     if (::listen(ecoute.get(), SOMAXCONN) != 0)
         return static_cast<uint32_t>(::WSAGetLastError());
-    try
-    {
+    try {
         Options = options;
         Recus.clear();
         Connexions = 0;
@@ -157,9 +147,7 @@ uint32_t TPointService::Demarre(const std::string &adresse, uint16_t port,
         Arreter = false;
         Ecoute = std::move(ecoute);
         Fil = std::thread([this] { Sert(); });
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         Ecoute.reset();
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -178,63 +166,52 @@ void TPointService::Sert() noexcept
 {
     std::vector<std::unique_ptr<TConnexionService>> connexions;
     char tampon[4096];
-    while (!Arreter)
-    {
+    while (!Arreter) {
         fd_set lecture;
         FD_ZERO(&lecture);
         FD_SET(Ecoute.get(), &lecture);
         for (const auto &c : connexions)
             if (lecture.fd_count < FD_SETSIZE)
                 FD_SET(c->Prise.get(), &lecture);
-        timeval attente{0, PasAttenteUs};
-        if (::select(0, &lecture, nullptr, nullptr, &attente) == SOCKET_ERROR)
-        {
+        bool enRetard = false;
+        for (const auto &c : connexions)
+            enRetard = enRetard || !c->Reponses.empty();
+        timeval attente{0, enRetard ? PasAttenteRetardUs : PasAttenteUs};
+        if (::select(0, &lecture, nullptr, nullptr, &attente) == SOCKET_ERROR) {
             ::Sleep(10);
             continue;
         }
-        if (FD_ISSET(Ecoute.get(), &lecture))
-        {
+        if (FD_ISSET(Ecoute.get(), &lecture)) {
             TSocket nouvelle(::accept(Ecoute.get(), nullptr, nullptr));
-            if (nouvelle)
-            {
+            if (nouvelle) {
                 NonHeritable(nouvelle.get());
                 ++Connexions;
-                if (Options.Refuse)
-                {
+                if (Options.Refuse) {
                     // An abortive close: the client sees its connection reset.
                     const linger sansAttente{1, 0};
                     ::setsockopt(nouvelle.get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&sansAttente),
                                  sizeof sansAttente);
-                }
-                else
-                {
+                } else {
                     const BOOL sansDelai = TRUE;
-                    ::setsockopt(nouvelle.get(), IPPROTO_TCP, TCP_NODELAY,
-                                 reinterpret_cast<const char *>(&sansDelai), sizeof sansDelai);
-                    try
-                    {
+                    ::setsockopt(nouvelle.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&sansDelai),
+                                 sizeof sansDelai);
+                    try {
                         auto c = std::make_unique<TConnexionService>();
                         c->Prise = std::move(nouvelle);
                         connexions.push_back(std::move(c));
-                    }
-                    catch (const std::exception &)
-                    {
+                    } catch (const std::exception &) {
                     }
                 }
             }
         }
-        for (auto &c : connexions)
-        {
+        for (auto &c : connexions) {
             bool garde = true;
-            if (FD_ISSET(c->Prise.get(), &lecture))
-            {
+            if (FD_ISSET(c->Prise.get(), &lecture)) {
                 const int n = ::recv(c->Prise.get(), tampon, sizeof tampon, 0);
                 if (n <= 0)
                     garde = false;
-                else
-                {
-                    try
-                    {
+                else {
+                    try {
                         {
                             const std::lock_guard<std::mutex> verrou(VerrouRecus);
                             Recus.append(tampon, static_cast<size_t>(n));
@@ -243,17 +220,13 @@ void TPointService::Sert() noexcept
                         uint32_t demandes = 0;
                         garde = Decoupe(*c, demandes, Options);
                         Demandes += demandes;
-                    }
-                    catch (const std::exception &)
-                    {
+                    } catch (const std::exception &) {
                         garde = false;
                     }
                 }
             }
             // Answers whose delay has passed, in the order of their requests.
-            while (garde && !c->Reponses.empty() &&
-                   static_cast<int32_t>(::GetTickCount() - c->Reponses.front()) >= 0)
-            {
+            while (garde && !c->Reponses.empty() && static_cast<int32_t>(::GetTickCount() - c->Reponses.front()) >= 0) {
                 c->Reponses.erase(c->Reponses.begin());
                 garde = Repond(c->Prise.get(), Options);
             }

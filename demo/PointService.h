@@ -21,9 +21,9 @@ struct TOptionsPointService
     std::string Donnees2; // second payload of the reply, which clients ignore
 
     // Misbehaviours for tests.
-    bool Refuse = false;          // every connection is reset as soon as it is accepted
-    bool Muet = false;            // requests are read and never answered
-    uint32_t Retard = 0;          // ms between a request and its answer
+    bool Refuse = false;             // every connection is reset as soon as it is accepted
+    bool Muet = false;               // requests are read and never answered
+    uint32_t Retard = 0;             // ms between a request and its answer
     int32_t CommandeReponse = 18586; // another command turns the answer into an error report
     int32_t Param1 = 0;
     bool EnteteEnDeuxMorceaux = false; // the header leaves in two sends 100 ms apart

@@ -10,8 +10,7 @@
 #include <array>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr UINT MessageSocket = WM_APP + 0x51;
 constexpr char NomClasse[] = "TClientSocketFenetreCachee";
 
@@ -23,8 +22,7 @@ uint32_t EnregistreClasse(WNDPROC procedure) noexcept
         classe.lpfnWndProc = procedure;
         classe.hInstance = ::GetModuleHandleA(nullptr);
         classe.lpszClassName = NomClasse;
-        if (::RegisterClassExA(&classe) == 0)
-        {
+        if (::RegisterClassExA(&classe) == 0) {
             const DWORD err = ::GetLastError();
             return err == ERROR_CLASS_ALREADY_EXISTS ? 0 : err;
         }
@@ -44,8 +42,7 @@ SOCKET NouvelleSocket(DWORD &erreur) noexcept
         return INVALID_SOCKET;
     // Systems that do not know the flag: clear inheritance afterwards.
     s = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, 0);
-    if (s == INVALID_SOCKET)
-    {
+    if (s == INVALID_SOCKET) {
         erreur = static_cast<DWORD>(::WSAGetLastError());
         return INVALID_SOCKET;
     }
@@ -59,10 +56,9 @@ TClientSocket::TClientSocket() noexcept
     ErreurFenetre = EnregistreClasse(&TClientSocket::ProcedureFenetre);
     if (ErreurFenetre != 0)
         return;
-    Fenetre.reset(::CreateWindowExA(0, NomClasse, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    ::GetModuleHandleA(nullptr), nullptr));
-    if (!Fenetre)
-    {
+    Fenetre.reset(::CreateWindowExA(0, NomClasse, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleA(nullptr),
+                                    nullptr));
+    if (!Fenetre) {
         const DWORD err = ::GetLastError();
         ErreurFenetre = err != 0 ? err : ERROR_INVALID_WINDOW_HANDLE;
         return;
@@ -83,12 +79,9 @@ uint32_t TClientSocket::Address(const std::string &adresse) noexcept
         return 0;
     if (Active())
         return WSAEISCONN;
-    try
-    {
+    try {
         AdresseTexte = adresse;
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     // A pending attempt is toward the old endpoint.
@@ -102,12 +95,9 @@ uint32_t TClientSocket::Host(const std::string &hote) noexcept
         return 0;
     if (Active())
         return WSAEISCONN;
-    try
-    {
+    try {
         HoteTexte = hote;
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     Close();
@@ -132,8 +122,7 @@ uint32_t TClientSocket::AdresseDistante(sockaddr_in &distante) const noexcept
     if (NumeroPort <= 0 || NumeroPort > 65535)
         return WSAEINVAL;
     distante.sin_port = ::htons(static_cast<u_short>(NumeroPort));
-    if (HoteTexte.empty())
-    {
+    if (HoteTexte.empty()) {
         std::array<uint8_t, 4> octets{};
         if (!LitAdresseIPv4(AdresseTexte, octets))
             return WSAEINVAL;
@@ -160,29 +149,24 @@ uint32_t TClientSocket::Open() noexcept
     sockaddr_in distante{};
     if (err == 0)
         err = AdresseDistante(distante);
-    if (err != 0)
-    {
+    if (err != 0) {
         ::SetLastError(err);
         return err;
     }
     DWORD erreurSocket = 0;
     TSocket prise(NouvelleSocket(erreurSocket));
-    if (!prise)
-    {
+    if (!prise) {
         ::SetLastError(erreurSocket);
         return erreurSocket;
     }
-    if (::WSAAsyncSelect(prise.get(), Fenetre.get(), MessageSocket, FD_CONNECT | FD_READ | FD_CLOSE) != 0)
-    {
+    if (::WSAAsyncSelect(prise.get(), Fenetre.get(), MessageSocket, FD_CONNECT | FD_READ | FD_CLOSE) != 0) {
         const int e = ::WSAGetLastError();
         ::SetLastError(static_cast<DWORD>(e));
         return static_cast<uint32_t>(e);
     }
-    if (::connect(prise.get(), reinterpret_cast<const sockaddr *>(&distante), sizeof distante) != 0)
-    {
+    if (::connect(prise.get(), reinterpret_cast<const sockaddr *>(&distante), sizeof distante) != 0) {
         const int e = ::WSAGetLastError();
-        if (e != WSAEWOULDBLOCK)
-        {
+        if (e != WSAEWOULDBLOCK) {
             ::SetLastError(static_cast<DWORD>(e));
             return static_cast<uint32_t>(e);
         }
@@ -201,21 +185,16 @@ void TClientSocket::Close() noexcept
     Etat = TEtat::Ferme;
     // Events already queued belong to the closed socket, whose handle value a new socket may reuse.
     MSG m;
-    while (Fenetre && ::PeekMessageA(&m, Fenetre.get(), MessageSocket, MessageSocket, PM_REMOVE))
-    {
+    while (Fenetre && ::PeekMessageA(&m, Fenetre.get(), MessageSocket, MessageSocket, PM_REMOVE)) {
     }
 }
 
 int32_t TClientSocket::Erreur(TEvenementErreur evenement, int32_t numero) noexcept
 {
-    if (OnError)
-    {
-        try
-        {
+    if (OnError) {
+        try {
             OnError(Connexion, evenement, numero);
-        }
-        catch (const std::exception &)
-        {
+        } catch (const std::exception &) {
         }
     }
     Close();
@@ -226,12 +205,9 @@ void TClientSocket::Lecture() noexcept
 {
     if (!OnRead)
         return;
-    try
-    {
+    try {
         OnRead(Connexion);
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
     }
 }
 
@@ -242,8 +218,7 @@ void TClientSocket::SurMessageSocket(WPARAM wParam, LPARAM lParam) noexcept
         return;
     const int evenement = WSAGETSELECTEVENT(lParam);
     const int erreur = WSAGETSELECTERROR(lParam);
-    switch (evenement)
-    {
+    switch (evenement) {
     case FD_CONNECT:
         if (erreur != 0)
             (void)Erreur(TEvenementErreur::Connexion, erreur);
@@ -260,8 +235,7 @@ void TClientSocket::SurMessageSocket(WPARAM wParam, LPARAM lParam) noexcept
         // The peer may have closed right after sending: what is still buffered is read before closing.
         const SOCKET s = Prise.get();
         u_long disponible = 0;
-        while (Prise.get() == s && ::ioctlsocket(s, FIONREAD, &disponible) == 0 && disponible > 0)
-        {
+        while (Prise.get() == s && ::ioctlsocket(s, FIONREAD, &disponible) == 0 && disponible > 0) {
             const u_long avant = disponible;
             Lecture();
             if (Prise.get() != s || ::ioctlsocket(s, FIONREAD, &disponible) != 0 || disponible >= avant)
@@ -282,8 +256,7 @@ void TClientSocket::SurMessageSocket(WPARAM wParam, LPARAM lParam) noexcept
 
 LRESULT CALLBACK TClientSocket::ProcedureFenetre(HWND fenetre, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == MessageSocket)
-    {
+    if (message == MessageSocket) {
         auto *socket = reinterpret_cast<TClientSocket *>(::GetWindowLongPtrA(fenetre, GWLP_USERDATA));
         if (socket != nullptr)
             socket->SurMessageSocket(wParam, lParam);

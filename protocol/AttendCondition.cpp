@@ -5,8 +5,7 @@
 
 #include <windows.h>
 
-namespace
-{
+namespace {
 // Longest sleep between two looks at the condition when no message comes. Every event this program waits for
 // arrives as a message, which ends the sleep at once; the bound only matters for a condition changed by another
 // thread. Waking every millisecond instead costs about 5% of a core under Wine for nothing.
@@ -23,15 +22,12 @@ bool Filtre(UINT message, uint32_t filtres) noexcept
 uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<bool()> &condition)
 {
     const uint32_t debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         if (condition && condition())
             return Code::Succes;
         MSG m;
-        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (m.message == WM_QUIT)
-            {
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
                 // The program's own loop must still see it.
                 ::PostQuitMessage(static_cast<int>(m.wParam));
                 return Code::Quitter;
@@ -44,8 +40,7 @@ uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<b
                 return Code::Succes;
         }
         uint32_t pas = PasAttenteMax;
-        if (delai != AttenteIllimitee)
-        {
+        if (delai != AttenteIllimitee) {
             const uint32_t ecoule = EcartTicks(debut, ::GetTickCount());
             if (ecoule > delai)
                 return Code::DelaiDepasse;

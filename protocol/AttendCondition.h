@@ -2,8 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace FiltreAttente
-{
+namespace FiltreAttente {
 inline constexpr uint32_t Clavier = 1; // keyboard messages taken during the wait are thrown away
 inline constexpr uint32_t Souris = 2;  // mouse messages taken during the wait are thrown away
 } // namespace FiltreAttente

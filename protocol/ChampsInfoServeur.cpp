@@ -26,8 +26,7 @@ void TChampsInfoServeur::LitLignes(const char *texte, size_t taille)
     // A NUL byte ends the whole text.
     if (const size_t nul = reste.find('\0'); nul != std::string_view::npos)
         reste = reste.substr(0, nul);
-    while (!reste.empty())
-    {
+    while (!reste.empty()) {
         const size_t fin = reste.find_first_of("\r\n");
         const std::string_view ligne = reste.substr(0, fin);
         if (fin == std::string_view::npos)
@@ -40,25 +39,40 @@ void TChampsInfoServeur::LitLignes(const char *texte, size_t taille)
         if (ligne.size() < 2 || ligne[1] != '=')
             continue;
         const std::string_view valeur = ligne.substr(2);
-        switch (ligne[0])
-        {
-        case '6': Drapeau6 = (valeur == "1"); break;
-        case 'D': DateService.assign(valeur); break;
-        case 'I': TexteI.assign(valeur); break;
-        case 'L': TexteL.assign(valeur); break;
-        case 'R': TexteR.assign(valeur); break;
-        case 'V': TexteV.assign(valeur); break;
-        case 'W': TexteW.assign(valeur); break;
-        case 'v': TextePetitV.assign(valeur); break;
-        default: break;
+        switch (ligne[0]) {
+        case '6':
+            Drapeau6 = (valeur == "1");
+            break;
+        case 'D':
+            DateService.assign(valeur);
+            break;
+        case 'I':
+            TexteI.assign(valeur);
+            break;
+        case 'L':
+            TexteL.assign(valeur);
+            break;
+        case 'R':
+            TexteR.assign(valeur);
+            break;
+        case 'V':
+            TexteV.assign(valeur);
+            break;
+        case 'W':
+            TexteW.assign(valeur);
+            break;
+        case 'v':
+            TextePetitV.assign(valeur);
+            break;
+        default:
+            break;
         }
     }
 }
 
 uint32_t LitNombre(std::string &travail, int32_t &nombre) noexcept
 {
-    if (travail.empty())
-    {
+    if (travail.empty()) {
         nombre = 0;
         return Code::DonneesInvalides;
     }
@@ -79,8 +93,7 @@ uint32_t TChampsInfoServeur::VerifieReponse(const TEntete &reponse) noexcept
         return reponse.Param1 != 0 ? static_cast<uint32_t>(reponse.Param1) : Code::DonneesInvalides;
     if (TexteW.empty() || TexteV.empty())
         return Code::DonneesInvalides;
-    try
-    {
+    try {
         std::string travail = TexteW;
         for (int32_t *nombre : {&NombreW1, &NombreW2, &NombreW3})
             if (LitNombre(travail, *nombre) != Code::Succes)
@@ -91,9 +104,7 @@ uint32_t TChampsInfoServeur::VerifieReponse(const TEntete &reponse) noexcept
                 return Code::DonneesInvalides;
         travail = TextePetitV;
         (void)LitNombre(travail, NombrePetitV); // "v" is optional: its failure leaves 0 and is not reported
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         return Code::DonneesInvalides;
     }
     return Code::Succes;

@@ -21,8 +21,7 @@ static_assert(std::endian::native == std::endian::little, "the header is copied 
 inline constexpr int32_t MagiqueEntete = 123456;
 inline constexpr int32_t TailleEntete = static_cast<int32_t>(sizeof(TEntete));
 
-namespace Commande
-{
+namespace Commande {
 inline constexpr int32_t DemandeInfo = 18585; // client to service: request for service information
 inline constexpr int32_t ReponseInfo = 18586; // service to client: the key lines of the service
 } // namespace Commande

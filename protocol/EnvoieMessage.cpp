@@ -7,16 +7,14 @@
 
 #include <windows.h>
 
-namespace
-{
+namespace {
 constexpr uint32_t BudgetPartie = 10000; // ms per part
 constexpr DWORD PauseEssai = 100;        // ms between attempts while the send would block
 
 uint32_t EnvoiePartie(IConnexion &connexion, const void *tampon, int32_t longueur) noexcept
 {
     const uint32_t debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         if (!connexion.Connected())
             return Code::WsaNonConnecte;
         const int32_t n = connexion.SendBuf(tampon, longueur);
@@ -34,8 +32,8 @@ uint32_t EnvoiePartie(IConnexion &connexion, const void *tampon, int32_t longueu
 }
 } // namespace
 
-uint32_t EnvoieMessage(IConnexion &connexion, int32_t commande, int32_t param1, int32_t param2,
-                       const void *donnees1, int32_t longueur1, const void *donnees2, int32_t longueur2) noexcept
+uint32_t EnvoieMessage(IConnexion &connexion, int32_t commande, int32_t param1, int32_t param2, const void *donnees1,
+                       int32_t longueur1, const void *donnees2, int32_t longueur2) noexcept
 {
     TEntete entete;
     entete.Magique = MagiqueEntete;

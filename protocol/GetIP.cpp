@@ -17,8 +17,7 @@
 std::vector<TUneStation> Stations;
 TVerrouStations VerrouStations;
 
-namespace
-{
+namespace {
 uint32_t ResolveurSysteme(const std::string &nom, std::string &adresse)
 {
     const TUsageWinsock winsock; // keeps Winsock up for the resolution
@@ -61,8 +60,7 @@ int32_t ChercheStation(const std::string &nom) noexcept
 
 void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < Stations.size())
-    {
+    if (index >= 0 && static_cast<size_t>(index) < Stations.size()) {
         Stations[static_cast<size_t>(index)].Adresse = adresse;
         Stations[static_cast<size_t>(index)].Instant = TicksActuels();
         return;
@@ -72,17 +70,14 @@ void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t
 
 uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept
 {
-    if (nom.empty())
-    {
+    if (nom.empty()) {
         adresse.clear();
         return Code::ParametreInvalide;
     }
-    try
-    {
+    try {
         const std::lock_guard<TVerrouStations> garde(VerrouStations);
         const int32_t index = ChercheStation(nom);
-        if (index >= 0 && EcartTicks(Stations[static_cast<size_t>(index)].Instant, TicksActuels()) < DureeStation)
-        {
+        if (index >= 0 && EcartTicks(Stations[static_cast<size_t>(index)].Instant, TicksActuels()) < DureeStation) {
             adresse = Stations[static_cast<size_t>(index)].Adresse;
             return Code::Succes;
         }
@@ -94,9 +89,7 @@ uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept
         MemoriseStation(nom, nouvelle, index);
         adresse = nouvelle;
         return Code::Succes;
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 }

@@ -9,8 +9,8 @@
 
 struct TUneStation
 {
-    std::string Nom;     // as given when the entry was made; never changed afterwards
-    std::string Adresse; // dotted IPv4
+    std::string Nom;      // as given when the entry was made; never changed afterwards
+    std::string Adresse;  // dotted IPv4
     uint32_t Instant = 0; // tick count when Adresse was last stored
 };
 

@@ -5,10 +5,9 @@
 #include "protocol/EnvoieMessage.h"
 
 TGetInfoServeur::TGetInfoServeur(uint32_t filtreAttente)
-    : Client(
-          [this](IConnexion &connexion, const TEntete &entete, const std::vector<char> &donnees1,
-                 const std::vector<char> &donnees2) { SurReponse(connexion, entete, donnees1, donnees2); },
-          nullptr),
+    : Client([this](IConnexion &connexion, const TEntete &entete, const std::vector<char> &donnees1,
+                    const std::vector<char> &donnees2) { SurReponse(connexion, entete, donnees1, donnees2); },
+             nullptr),
       FiltreAttente(filtreAttente)
 {
 }

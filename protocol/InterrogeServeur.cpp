@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 constexpr uint32_t DelaiReponse = 15000;
 constexpr uint32_t DelaiConnexion = 10000;
 
@@ -21,12 +20,10 @@ void Ecrit(const std::string &ansi)
     if (sortie == nullptr || sortie == INVALID_HANDLE_VALUE)
         return;
     DWORD mode = 0;
-    if (::GetConsoleMode(sortie, &mode))
-    {
+    if (::GetConsoleMode(sortie, &mode)) {
         const int n = static_cast<int>(ansi.size());
         const int large = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, nullptr, 0);
-        if (large > 0)
-        {
+        if (large > 0) {
             std::wstring w(static_cast<size_t>(large), L'\0');
             ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, w.data(), large);
             DWORD ecrits = 0;
@@ -46,8 +43,7 @@ void Ligne(const char *nom, const std::string &valeur)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-    {
+    if (argc < 2) {
         Ecrit(TexteAnsi("Usage : InterrogeServeur <serveur>\r\n"));
         return static_cast<int>(Code::ParametreInvalide);
     }

@@ -57,23 +57,19 @@ uint32_t TMonClientSocket::Connecte(const std::string &hote, int32_t port, uint3
 {
     DerniereErreur = 0;
     std::string adresse = hote;
-    if (!EstAdresseIPv4(hote))
-    {
+    if (!EstAdresseIPv4(hote)) {
         const uint32_t resolu = ResoutNom(hote, adresse);
-        if (resolu != Code::Succes)
-        {
+        if (resolu != Code::Succes) {
             Ferme();
             return resolu;
         }
     }
-    if (Address(adresse) != 0 || Host(std::string()) != 0)
-    {
+    if (Address(adresse) != 0 || Host(std::string()) != 0) {
         Ferme();
         if (Address(adresse) != 0 || Host(std::string()) != 0)
             return Code::WsaNonConnecte;
     }
-    if (Port(port) != 0)
-    {
+    if (Port(port) != 0) {
         Ferme();
         if (Port(port) != 0)
             return Code::WsaNonConnecte;

@@ -24,8 +24,7 @@ void TReception::Reinitialise() noexcept
 void TReception::VideReception(IConnexion &connexion) noexcept
 {
     char poubelle[512];
-    while (connexion.ReceiveBuf(poubelle, sizeof poubelle) > 0)
-    {
+    while (connexion.ReceiveBuf(poubelle, sizeof poubelle) > 0) {
     }
 }
 
@@ -36,19 +35,15 @@ bool TReception::LitEntete(IConnexion &connexion) noexcept
     if (n <= 0)
         return false;
     Entete = lu;
-    if (!EnteteAcceptable(Entete, n))
-    {
+    if (!EnteteAcceptable(Entete, n)) {
         VideReception(connexion);
         Reinitialise();
         return false;
     }
-    try
-    {
+    try {
         Donnees1.assign(static_cast<size_t>(Entete.Longueur1), '\0');
         Donnees2.assign(static_cast<size_t>(Entete.Longueur2), '\0');
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         // Memory refused: the same as a header we cannot take.
         VideReception(connexion);
         Reinitialise();
@@ -61,11 +56,9 @@ bool TReception::LitEntete(IConnexion &connexion) noexcept
 }
 
 // One receive toward the end of a payload; false while the payload is incomplete.
-bool TReception::Complete(IConnexion &connexion, std::vector<char> &donnees, int32_t longueur,
-                          int32_t &recu) noexcept
+bool TReception::Complete(IConnexion &connexion, std::vector<char> &donnees, int32_t longueur, int32_t &recu) noexcept
 {
-    if (recu < longueur)
-    {
+    if (recu < longueur) {
         const int32_t n = connexion.ReceiveBuf(donnees.data() + recu, longueur - recu);
         if (n < 0)
             return false;
@@ -82,23 +75,17 @@ void TReception::SurLecture(IConnexion &connexion) noexcept
         return;
     if (!Complete(connexion, Donnees1, Entete.Longueur1, Recu1))
         return;
-    try
-    {
+    try {
         if (Entete.Longueur2 != 0 && SurProgression)
             SurProgression(0, Recu2);
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
     }
     if (!Complete(connexion, Donnees2, Entete.Longueur2, Recu2))
         return;
-    try
-    {
+    try {
         if (SurReponse)
             SurReponse(connexion, Entete, Donnees1, Donnees2);
-    }
-    catch (const std::exception &)
-    {
+    } catch (const std::exception &) {
         // A handler short of memory loses this message; the stream stays in step.
     }
     Reinitialise();

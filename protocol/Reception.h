@@ -9,9 +9,8 @@
 #include <vector>
 
 // Called for every complete message; the buffers are emptied right after it returns.
-using TSurReponse =
-    std::function<void(IConnexion &connexion, const TEntete &entete, const std::vector<char> &donnees1,
-                       const std::vector<char> &donnees2)>;
+using TSurReponse = std::function<void(IConnexion &connexion, const TEntete &entete, const std::vector<char> &donnees1,
+                                       const std::vector<char> &donnees2)>;
 // Called with 0 and the bytes of the second payload received so far.
 using TSurProgression = std::function<void(int32_t, int32_t)>;
 

@@ -44,8 +44,7 @@ class TPairBrut
   private:
     void Sert()
     {
-        while (!Arreter && Ecoute)
-        {
+        while (!Arreter && Ecoute) {
             fd_set l;
             FD_ZERO(&l);
             FD_SET(Ecoute.get(), &l);
@@ -54,8 +53,7 @@ class TPairBrut
                 continue;
             TSocket s(::accept(Ecoute.get(), nullptr, nullptr));
             ::send(s.get(), Octets.data(), static_cast<int>(Octets.size()), 0);
-            if (Ferme)
-            {
+            if (Ferme) {
                 ::shutdown(s.get(), SD_SEND);
                 ::Sleep(100);
                 continue;

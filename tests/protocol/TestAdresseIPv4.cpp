@@ -10,12 +10,12 @@ TEST(EstAdresseIPv4, Table)
         bool Attendu;
     };
     const Cas cas[] = {
-        {"10.1.2.3", true},       {" 10.1.2.3", true},    {"1.0.0.1", true},       {"255.255.255.254", true},
-        {"$A.1.2.3", true},       {"127.0.1.1", true},    {"0.1.2.3", false},      {"10.1.2.0", false},
-        {"10.1.2.255", false},    {"256.1.2.3", false},   {"10.256.2.3", false},   {"10.1.-1.3", false},
-        {"10.1.2", false},        {"10.1.2.3.4", false},  {"10..2.3", false},      {"10.1.2.3 ", false},
-        {"10.1.2.", false},       {"", false},            {"serveur", false},      {"serveur.domaine.fr", false},
-        {" .1.2.3", false},       {"10.1.2.3x", false},
+        {"10.1.2.3", true},    {" 10.1.2.3", true},   {"1.0.0.1", true},     {"255.255.255.254", true},
+        {"$A.1.2.3", true},    {"127.0.1.1", true},   {"0.1.2.3", false},    {"10.1.2.0", false},
+        {"10.1.2.255", false}, {"256.1.2.3", false},  {"10.256.2.3", false}, {"10.1.-1.3", false},
+        {"10.1.2", false},     {"10.1.2.3.4", false}, {"10..2.3", false},    {"10.1.2.3 ", false},
+        {"10.1.2.", false},    {"", false},           {"serveur", false},    {"serveur.domaine.fr", false},
+        {" .1.2.3", false},    {"10.1.2.3x", false},
     };
     for (const Cas &c : cas)
         EXPECT_EQ(EstAdresseIPv4(c.Texte), c.Attendu) << '"' << c.Texte << '"';

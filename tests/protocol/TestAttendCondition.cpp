@@ -9,8 +9,7 @@
 #include <map>
 #include <thread>
 
-namespace
-{
+namespace {
 constexpr UINT MessageFin = WM_USER + 5;
 
 // A window that counts the messages dispatched to it.
@@ -37,8 +36,7 @@ class FenetreComptee
     static LRESULT CALLBACK Procedure(HWND f, UINT m, WPARAM w, LPARAM l)
     {
         auto *moi = reinterpret_cast<FenetreComptee *>(::GetWindowLongPtrA(f, GWLP_USERDATA));
-        if (moi != nullptr && m >= 0x00FF && m <= MessageFin)
-        {
+        if (moi != nullptr && m >= 0x00FF && m <= MessageFin) {
             ++moi->Recus[m];
             return 0;
         }
@@ -49,8 +47,7 @@ class FenetreComptee
 void VideFile()
 {
     MSG m;
-    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-    {
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     }
 }
 } // namespace
@@ -66,8 +63,7 @@ TEST(AttendCondition, ConditionDejaVraieNePrendAucunMessage)
 
 TEST(AttendCondition, DelaiDepasseStrictementApres)
 {
-    for (uint32_t delai : {0u, 1u, 60u})
-    {
+    for (uint32_t delai : {0u, 1u, 60u}) {
         const DWORD debut = ::GetTickCount();
         EXPECT_EQ(AttendCondition(delai, 0, nullptr), Code::DelaiDepasse);
         EXPECT_GT(::GetTickCount() - debut, delai);
@@ -126,8 +122,7 @@ TEST(AttendCondition, FiltresClavierEtSouris)
     const UINT clavier[] = {0x0100, 0x0109};
     const UINT souris[] = {0x0200, 0x020A};
     const UINT autres[] = {0x00FF, 0x010A, 0x020B};
-    for (uint32_t filtres : {0u, 1u, 2u, 3u})
-    {
+    for (uint32_t filtres : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(filtres);
         VideFile();
         FenetreComptee f;

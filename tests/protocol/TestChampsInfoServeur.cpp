@@ -6,8 +6,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 TChampsInfoServeur Decode(const std::string &texte)
 {
     TChampsInfoServeur c;
@@ -34,8 +33,7 @@ TEST(LitLignes, ToutesLesCles)
 
 TEST(LitLignes, FinsDeLigneEquivalentes)
 {
-    for (const char *fin : {"\r\n", "\n", "\r"})
-    {
+    for (const char *fin : {"\r\n", "\n", "\r"}) {
         const std::string f = fin;
         const TChampsInfoServeur c = Decode("W=1;2;3" + f + "V=4;5" + f + f + "D=d" + f);
         EXPECT_EQ(c.TexteW, "1;2;3") << static_cast<int>(f.size());
@@ -65,8 +63,8 @@ TEST(LitLignes, Drapeau6)
         const char *Texte;
         bool Attendu;
     };
-    for (const Cas &c : {Cas{"6=1", true}, Cas{"6=01", false}, Cas{"6=1 ", false}, Cas{"6=", false},
-                         Cas{"6=0", false}, Cas{"6=1\r\n6=0", false}})
+    for (const Cas &c : {Cas{"6=1", true}, Cas{"6=01", false}, Cas{"6=1 ", false}, Cas{"6=", false}, Cas{"6=0", false},
+                         Cas{"6=1\r\n6=0", false}})
         EXPECT_EQ(Decode(c.Texte).Drapeau6, c.Attendu) << c.Texte;
 }
 
@@ -107,8 +105,7 @@ TEST(VerifieReponse, Succes)
 
 TEST(VerifieReponse, PetitVFacultatif)
 {
-    for (const char *texte : {"W=1;2;3\nV=4;5", "W=1;2;3\nV=4;5\nv=abc", "W=1;2;3\nV=4;5\nv="})
-    {
+    for (const char *texte : {"W=1;2;3\nV=4;5", "W=1;2;3\nV=4;5\nv=abc", "W=1;2;3\nV=4;5\nv="}) {
         TChampsInfoServeur c = Decode(texte);
         EXPECT_EQ(c.VerifieReponse(ReponseInfo), Code::Succes) << texte;
         EXPECT_EQ(c.NombrePetitV, 0);
@@ -117,10 +114,9 @@ TEST(VerifieReponse, PetitVFacultatif)
 
 TEST(VerifieReponse, ReponsesMalFormees)
 {
-    for (const char *texte : {"", "V=3;2", "W=5;1;2600", "W=\nV=3;2", "W=5;1;2600\nV=", "W=5;1\nV=3;2",
-                              "W=5;;2600\nV=3;2", "W=5;1;x\nV=3;2", "W=5;1;2600\nV=3", "W=5;1;2600\nV=3;2x",
-                              "W=5;1;99999999999\nV=3;2", "w=5;1;2600\nV=3;2"})
-    {
+    for (const char *texte :
+         {"", "V=3;2", "W=5;1;2600", "W=\nV=3;2", "W=5;1;2600\nV=", "W=5;1\nV=3;2", "W=5;;2600\nV=3;2",
+          "W=5;1;x\nV=3;2", "W=5;1;2600\nV=3", "W=5;1;2600\nV=3;2x", "W=5;1;99999999999\nV=3;2", "w=5;1;2600\nV=3;2"}) {
         TChampsInfoServeur c = Decode(texte);
         EXPECT_EQ(c.VerifieReponse(ReponseInfo), Code::DonneesInvalides) << texte;
     }

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 // Records what is sent; Script decides each send's answer (the whole part by default).
 class TConnexionEnvoi final : public IConnexion
 {
@@ -97,8 +96,7 @@ TEST(EnvoieMessage, Echecs)
         // EnvoieMessage clears the stale error first, so a raise without a cause gives 10091.
         {"erreur levee sans cause", true, [](int32_t, int32_t) { return ErreurLevee; }, Code::WsaSystemeNonPret, 1},
     };
-    for (const Cas &k : cas)
-    {
+    for (const Cas &k : cas) {
         SCOPED_TRACE(k.Nom);
         TConnexionEnvoi c;
         c.Connecte = k.Connecte;

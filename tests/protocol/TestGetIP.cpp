@@ -9,8 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace
-{
+namespace {
 uint32_t Ticks = 0;
 uint32_t SourceTicks()
 {

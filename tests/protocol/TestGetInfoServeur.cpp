@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 std::string Adresse(int n)
 {
     return "127.0.1." + std::to_string(n);
@@ -48,12 +47,20 @@ TEST(DemandeInfo, SuccesAvecTousLesChamps)
 
 TEST(DemandeInfo, ReponsesMalFormees13)
 {
-    const char *textes[] = {"", "V=3;2", "W=5;1;2600", "W=\r\nV=3;2", "W=5;1\r\nV=3;2", "W=5;;2600\r\nV=3;2",
-                            "W=5;x;2600\r\nV=3;2", "W=5;1;2600\r\nV=3", "W=5;1;2600\r\nV=3;y",
-                            "W=5;1;2600\r\nV=", "w=5;1;2600\r\nV=3;2", "W=5;1;2600\r\nV=3;2\r\nW=1;2"};
+    const char *textes[] = {"",
+                            "V=3;2",
+                            "W=5;1;2600",
+                            "W=\r\nV=3;2",
+                            "W=5;1\r\nV=3;2",
+                            "W=5;;2600\r\nV=3;2",
+                            "W=5;x;2600\r\nV=3;2",
+                            "W=5;1;2600\r\nV=3",
+                            "W=5;1;2600\r\nV=3;y",
+                            "W=5;1;2600\r\nV=",
+                            "w=5;1;2600\r\nV=3;2",
+                            "W=5;1;2600\r\nV=3;2\r\nW=1;2"};
     int n = 60;
-    for (const char *texte : textes)
-    {
+    for (const char *texte : textes) {
         SCOPED_TRACE(texte);
         TOptionsPointService options;
         options.Texte = texte;
@@ -73,8 +80,7 @@ TEST(DemandeInfo, AutreCommandeRendParam1Ou13)
         uint32_t Attendu;
     };
     int n = 80;
-    for (const Cas &c : {Cas{5, 5}, Cas{0, Code::DonneesInvalides}})
-    {
+    for (const Cas &c : {Cas{5, 5}, Cas{0, Code::DonneesInvalides}}) {
         TOptionsPointService options;
         options.CommandeReponse = 18000;
         options.Param1 = c.Param1;
@@ -165,8 +171,7 @@ TEST(DemandeInfo, PairQuiFermeApresChaqueReponse)
     TPointService pair;
     ASSERT_EQ(pair.Demarre(Adresse(95), 5010, options), 0u);
     TGetInfoServeur info(0);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(info.DemandeInfo(Adresse(95), 5000, 5000), Code::Succes) << i;
         Pompe(200); // the watch cycle's idle time between requests
     }

@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 std::string Dossier()
 {
     char chemin[MAX_PATH]{};
@@ -58,8 +57,8 @@ bool Lance(const std::string &ligne, TProgramme &p)
     si.hStdError = sortie.get();
     PROCESS_INFORMATION pi{};
     std::string modifiable = ligne;
-    if (!::CreateProcessA(nullptr, modifiable.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                          &si, &pi))
+    if (!::CreateProcessA(nullptr, modifiable.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                          &pi))
         return false;
     p.Info.Prend(pi);
     return true;
@@ -139,8 +138,7 @@ TEST(DemoServeur, RepondAvecSaDate)
     // Until it listens, the console is refused.
     DWORD code = 1;
     std::string sortie;
-    for (int essai = 0; essai < 50 && code != 0; ++essai)
-    {
+    for (int essai = 0; essai < 50 && code != 0; ++essai) {
         sortie = Interroge("127.0.1.42", code);
         if (code != 0)
             ::Sleep(100);

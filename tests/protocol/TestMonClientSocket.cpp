@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 struct TRecu
 {
     TEntete Entete;
@@ -23,11 +22,11 @@ class Client : public ::testing::Test
   protected:
     std::vector<TRecu> Recus;
     int Lectures = 0;
-    TMonClientSocket C{[this](IConnexion &, const TEntete &e, const std::vector<char> &d1,
-                              const std::vector<char> &d2) {
-                           Recus.push_back({e, std::string(d1.begin(), d1.end()), std::string(d2.begin(), d2.end())});
-                       },
-                       nullptr};
+    TMonClientSocket C{
+        [this](IConnexion &, const TEntete &e, const std::vector<char> &d1, const std::vector<char> &d2) {
+            Recus.push_back({e, std::string(d1.begin(), d1.end()), std::string(d2.begin(), d2.end())});
+        },
+        nullptr};
 
     void SetUp() override
     {
@@ -151,8 +150,7 @@ TEST_F(Client, EntetesInvalidesRejetes)
     TOptionsPointService negative;
     negative.LongueurNegative = true;
     int n = 0;
-    for (const TOptionsPointService &options : {magique, negative})
-    {
+    for (const TOptionsPointService &options : {magique, negative}) {
         const std::string adresse = "127.0.1." + std::to_string(18 + n++);
         TPointService pair;
         ASSERT_EQ(pair.Demarre(adresse, 5010, options), 0u);
@@ -232,8 +230,7 @@ TEST(ClientSocket, PlateformeAdressePortEtLectures)
 
     // Child processes do not inherit it.
     DWORD drapeaux = 0;
-    if (::GetHandleInformation(reinterpret_cast<HANDLE>(s.Handle()), &drapeaux))
-    {
+    if (::GetHandleInformation(reinterpret_cast<HANDLE>(s.Handle()), &drapeaux)) {
         EXPECT_EQ(drapeaux & HANDLE_FLAG_INHERIT, 0u);
     }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 std::string Entete(int32_t magique, int32_t commande, int32_t param1, int32_t longueur1, int32_t longueur2)
 {
     const TEntete e{magique, commande, param1, 0, longueur1, longueur2};
@@ -33,8 +32,7 @@ class Reception : public ::testing::Test
   protected:
     std::vector<TRecu> Recus;
     std::vector<int32_t> Progression;
-    TReception R{[this](IConnexion &, const TEntete &e, const std::vector<char> &d1,
-                        const std::vector<char> &d2) {
+    TReception R{[this](IConnexion &, const TEntete &e, const std::vector<char> &d1, const std::vector<char> &d2) {
                      Recus.push_back({e, std::string(d1.begin(), d1.end()), std::string(d2.begin(), d2.end())});
                  },
                  [this](int32_t zero, int32_t recu2) {
@@ -84,14 +82,12 @@ TEST_F(Reception, DonneesSurPlusieursLecturesLivreesUneFois)
     // Arrives in pieces: header and 3 bytes, then the rest of the first payload and 2 bytes of the second, ...
     const size_t coupes[] = {24 + 3, 24 + 7 + 2, 24 + 7 + 5, message.size()};
     size_t envoye = 0;
-    for (size_t coupe : coupes)
-    {
+    for (size_t coupe : coupes) {
         EXPECT_TRUE(Recus.empty());
         C.Disponible += message.substr(envoye, coupe - envoye);
         envoye = coupe;
         R.SurLecture(C);
-        if (envoye < message.size())
-        {
+        if (envoye < message.size()) {
             EXPECT_EQ(R.Phase, TReception::PhaseDonnees);
             // The second payload never starts before the first is complete.
             EXPECT_TRUE(R.Recu2 == 0 || R.Recu1 == 7);
@@ -139,8 +135,7 @@ TEST_F(Reception, EntetesInacceptablesRejetesSansAllocation)
         {"longueur1 trop grande", Entete(MagiqueEntete, 18586, 0, LongueurMaximale + 1, 0)},
         {"longueur2 enorme", Entete(MagiqueEntete, 18586, 0, 0, 0x7FFFFFFF)},
     };
-    for (const Cas &c : cas)
-    {
+    for (const Cas &c : cas) {
         SCOPED_TRACE(c.Nom);
         C.Disponible = c.Entete + std::string(2000, 'x');
         R.SurLecture(C);

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int Tours = 1000;
 constexpr char AdresseService[] = "127.0.1.200";
 constexpr char AdresseMuette[] = "127.0.1.201";
@@ -38,8 +37,7 @@ double Mediane(std::vector<double> v)
 
 bool RecoitTout(SOCKET s, char *tampon, int taille)
 {
-    while (taille > 0)
-    {
+    while (taille > 0) {
         const int n = ::recv(s, tampon, taille, 0);
         if (n <= 0)
             return false;
@@ -63,8 +61,7 @@ bool ClientBloquant(std::vector<double> &temps)
     ::setsockopt(s.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&sansDelai), sizeof sansDelai);
     const TEntete demande{MagiqueEntete, Commande::DemandeInfo, 0, 0, 0, 0};
     std::vector<char> donnees;
-    for (int i = 0; i <= Tours; ++i)
-    {
+    for (int i = 0; i <= Tours; ++i) {
         LARGE_INTEGER debut;
         ::QueryPerformanceCounter(&debut);
         if (::send(s.get(), reinterpret_cast<const char *>(&demande), sizeof demande, 0) != sizeof demande)
@@ -85,13 +82,11 @@ bool ClientBloquant(std::vector<double> &temps)
 int main(int argc, char **argv)
 {
     const TUsageWinsock winsock;
-    if (argc > 1 && std::string(argv[1]) == "muet")
-    {
+    if (argc > 1 && std::string(argv[1]) == "muet") {
         TOptionsPointService muet;
         muet.Muet = true;
         TPointService silencieux;
-        if (const uint32_t err = silencieux.Demarre(AdresseMuette, 5010, muet); err != 0)
-        {
+        if (const uint32_t err = silencieux.Demarre(AdresseMuette, 5010, muet); err != 0) {
             std::printf("silent peer: error %u\n", err);
             return 1;
         }
@@ -99,20 +94,17 @@ int main(int argc, char **argv)
         return 0;
     }
     TPointService service;
-    if (const uint32_t err = service.Demarre(AdresseService, 5010, {}); err != 0)
-    {
+    if (const uint32_t err = service.Demarre(AdresseService, 5010, {}); err != 0) {
         std::printf("demo endpoint: error %u\n", err);
         return 1;
     }
 
     TGetInfoServeur info(0);
     std::vector<double> tempsDemande;
-    for (int i = 0; i <= Tours; ++i)
-    {
+    for (int i = 0; i <= Tours; ++i) {
         LARGE_INTEGER debut;
         ::QueryPerformanceCounter(&debut);
-        if (const uint32_t r = info.DemandeInfo(AdresseService, 15000, 10000); r != 0)
-        {
+        if (const uint32_t r = info.DemandeInfo(AdresseService, 15000, 10000); r != 0) {
             std::printf("DemandeInfo: error %u\n", r);
             return 1;
         }
@@ -120,8 +112,7 @@ int main(int argc, char **argv)
             tempsDemande.push_back(MillisecondesDepuis(debut));
     }
     std::vector<double> tempsBloquant;
-    if (!ClientBloquant(tempsBloquant))
-    {
+    if (!ClientBloquant(tempsBloquant)) {
         std::printf("blocking client failed: %d\n", ::WSAGetLastError());
         return 1;
     }

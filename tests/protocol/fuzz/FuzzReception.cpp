@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         [](int32_t, int32_t) {});
     TConnexionScriptee connexion;
     size_t pos = 0, i = 0;
-    while (pos < flux.size())
-    {
+    while (pos < flux.size()) {
         const size_t n = coupes.empty() ? flux.size() : coupes[i++ % coupes.size()];
         connexion.Disponible.append(flux, pos, n);
         pos += n;
@@ -45,15 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
     }
     // Whatever the stream, the state stays coherent.
-    if (reception.Phase == TReception::PhaseDonnees)
-    {
+    if (reception.Phase == TReception::PhaseDonnees) {
         if (reception.Recu1 < 0 || reception.Recu1 > reception.Entete.Longueur1 || reception.Recu2 < 0 ||
             reception.Recu2 > reception.Entete.Longueur2 ||
             reception.Donnees1.size() != static_cast<size_t>(reception.Entete.Longueur1) ||
             (reception.Recu2 > 0 && reception.Recu1 != reception.Entete.Longueur1))
             __builtin_trap();
-    }
-    else if (reception.Phase != TReception::PhaseEntete || !reception.Donnees1.empty() || reception.Recu1 != 0)
+    } else if (reception.Phase != TReception::PhaseEntete || !reception.Donnees1.empty() || reception.Recu1 != 0)
         __builtin_trap();
     // The decoder alone on the raw stream too.
     TChampsInfoServeur brut;
