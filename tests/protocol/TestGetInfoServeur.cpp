@@ -177,3 +177,17 @@ TEST(DemandeInfo, PairQuiFermeApresChaqueReponse)
     }
     EXPECT_EQ(pair.NombreConnexions(), 3u);
 }
+
+TEST(DemandeInfo, PairQuiCoupeChaqueConnexion)
+{
+    TOptionsPointService options;
+    options.Refuse = true;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(96), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    EXPECT_NE(info.DemandeInfo(Adresse(96), 300, 2000), Code::Succes);
+    Pompe(200);
+    EXPECT_FALSE(info.Client.Active());
+    EXPECT_NE(info.DemandeInfo(Adresse(96), 300, 2000), Code::Succes);
+    EXPECT_EQ(pair.NombreConnexions(), 2u);
+}

@@ -229,10 +229,9 @@ TEST(ClientSocket, PlateformeAdressePortEtLectures)
     EXPECT_TRUE(s.Active());
 
     // Child processes do not inherit it.
-    DWORD drapeaux = 0;
-    if (::GetHandleInformation(reinterpret_cast<HANDLE>(s.Handle()), &drapeaux)) {
-        EXPECT_EQ(drapeaux & HANDLE_FLAG_INHERIT, 0u);
-    }
+    DWORD drapeaux = HANDLE_FLAG_INHERIT;
+    ASSERT_TRUE(::GetHandleInformation(reinterpret_cast<HANDLE>(s.Handle()), &drapeaux));
+    EXPECT_EQ(drapeaux & HANDLE_FLAG_INHERIT, 0u);
 
     s.Close();
     EXPECT_FALSE(s.Active());
