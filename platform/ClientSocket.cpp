@@ -161,12 +161,14 @@ uint32_t TClientSocket::Open() noexcept
     }
     if (::WSAAsyncSelect(prise.get(), Fenetre.get(), MessageSocket, FD_CONNECT | FD_READ | FD_CLOSE) != 0) {
         const int e = ::WSAGetLastError();
+        prise.reset(); // closed first, so that the error stays the thread's last one
         ::SetLastError(static_cast<DWORD>(e));
         return static_cast<uint32_t>(e);
     }
     if (::connect(prise.get(), reinterpret_cast<const sockaddr *>(&distante), sizeof distante) != 0) {
         const int e = ::WSAGetLastError();
         if (e != WSAEWOULDBLOCK) {
+            prise.reset();
             ::SetLastError(static_cast<DWORD>(e));
             return static_cast<uint32_t>(e);
         }

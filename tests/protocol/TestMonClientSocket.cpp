@@ -83,6 +83,9 @@ TEST_F(Client, NomInconnuEtPortRefuse)
     EXPECT_NE(inconnu, Code::DelaiDepasse);
     EXPECT_FALSE(C.Active());
 
+    // Opening fails at once (no port to connect to): its error is the result.
+    EXPECT_EQ(C.Connecte("127.0.1.12", 0, 5000), static_cast<uint32_t>(WSAEINVAL));
+
     EXPECT_EQ(C.Connecte("127.0.1.12", 5011, 5000), Code::WsaConnexionRefusee);
     EXPECT_EQ(C.DerniereErreur, static_cast<int32_t>(Code::WsaConnexionRefusee));
     EXPECT_FALSE(C.Active());
