@@ -5,7 +5,7 @@ if(WIN32)
 
     add_executable(FermeFenetre FermeFenetre.cpp)
 
-    ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp
+    ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp TestSelectionServeurs.cpp
                 LIBS outils_fenetre TIMEOUT 120)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
 endif()
