@@ -1,0 +1,133 @@
+// Restart of the service by the watch cycle, against the real service manager and the test service listening on
+// 127.0.0.1:5010. Under Wine any machine name reaches this computer's manager, so a row named 127.0.0.1 drives
+// the remote restart for real. The episode's 120 s are crossed by moving the monitor's clock.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+#include "recovery/ThreadRedemarrer.h"
+#include "tests/recovery/Outils.h"
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace
+{
+TDateHeure HeureTest = 0;
+TDateHeure LitHeureTest()
+{
+    return HeureTest;
+}
+constexpr double Seconde = 1.0 / 86400.0;
+const std::string NomService = "Zarazururaz";
+const std::string NomExe = "Rezizaz.exe";
+
+class TestBoutEnBoutRedemarrage : public TFixtureFenetre
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        RetireService(NomService, NomExe);
+        HeureTest = DateHeureLocale();
+        RemplaceSourceDateHeure(&LitHeureTest);
+    }
+    void TearDown() override
+    {
+        TFixtureFenetre::TearDown();
+        RetireService(NomService, NomExe);
+    }
+
+    // Opens the window on one server and lets the first cycle fail on it.
+    TForm1 &OuvrePremierEchec(const std::string &serveur)
+    {
+        TForm1 &f = Ouvre({EcritDomaines({serveur})}, 0);
+        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+        return f;
+    }
+    // The restart attempt of the cycle that runs 121 s into the episode, then the cycles until its thread ends.
+    void TentePuisAttendFin(TForm1 &f)
+    {
+        HeureTest += 121 * Seconde;
+        f.TimerDogTimer();
+        TSurveilleUnServeur *s = f.Surveillant(0);
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        EXPECT_EQ(s->DelaiRedemarrage, 121u + 180u);
+        EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Tente le redémarrage du service")));
+
+        // While the thread works the row shows image 1 and is not queried.
+        const std::vector<std::string> avant = LignesJournal();
+        f.TimerDogTimer();
+        if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe())
+        {
+            EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageEnCours);
+            EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateService), "???");
+            EXPECT_EQ(LignesJournal(), avant);
+        }
+        // A missing service makes the thread wait out both of its 15 s waits.
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage || !s->ThreadRedemarrage->Occupe(); }, 45000));
+    }
+};
+
+TEST_F(TestBoutEnBoutRedemarrage, ServiceArreteRedemarrePuisRetourSilencieux)
+{
+    const std::string exe = DossierTest("ConsoleRedemarrage") + "\\" + NomExe;
+    ASSERT_TRUE(CopieProgramme(NomExe, exe));
+    ASSERT_EQ(InstalleService(exe, NomService), 0u);
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.0.1", 5010, 0, 0}));
+    // Installed but stopped: nothing listens, the query is refused.
+    TForm1 &f = OuvrePremierEchec("127.0.0.1");
+    TentePuisAttendFin(f);
+    EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage->Resultat(), 0);
+
+    f.TimerDogTimer();
+    EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneTypeErreur), "");
+    f.TimerDogTimer();
+
+    const std::string prefixe = "127.0.0.1    [";
+    std::vector<std::string> lignes = LignesJournal();
+    lignes.erase(lignes.begin(), lignes.begin() + 2);
+    ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], HasSubstr(A("] Erreur n°10061 : ")));
+    EXPECT_THAT(lignes[1], StartsWith(prefixe));
+    EXPECT_THAT(lignes[1], EndsWith(A("] Tente le redémarrage du service")));
+    // After a successful restart the return to normal is silent: no "Service Ok".
+    EXPECT_THAT(lignes[2], StartsWith(prefixe));
+    EXPECT_THAT(lignes[2], EndsWith(A("] Service redémarré")));
+    // And the same lines are in the log file.
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_THAT(log[3], EndsWith(lignes[2]));
+}
+
+TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk)
+{
+    // No service of that name anywhere: the restart fails.
+    TForm1 &f = OuvrePremierEchec("127.0.3.60");
+    TentePuisAttendFin(f);
+    const int32_t code = f.Surveillant(0)->ThreadRedemarrage->Resultat();
+    EXPECT_NE(code, 0);
+
+    f.TimerDogTimer();
+    EXPECT_THAT(LignesJournal().back(),
+                EndsWith(A("] Erreur en redémarrant le service ") + std::to_string(code)));
+    EXPECT_TRUE(f.Surveillant(0)->ErreurSignalee);
+    // The query still ran in that cycle, and the episode goes on.
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneNbErreurs), "1");
+
+    // After a failed restart the recovery is journaled.
+    TPointService point;
+    ASSERT_EQ(point.Demarre("127.0.3.60", 5010, {}), 0u);
+    f.TimerDogTimer();
+    EXPECT_THAT(LignesJournal().back(), EndsWith("] Service Ok"));
+}
+} // namespace
