@@ -8,6 +8,9 @@ if(WIN32)
     ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp TestSelectionServeurs.cpp
                 LIBS outils_fenetre TIMEOUT 120)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
+    ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp
+                LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
+    add_dependencies(test_bout_en_bout_programme VavovirudEzedivu)
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 180)
