@@ -12,29 +12,32 @@ using ::testing::HasSubstr;
 
 namespace
 {
-// The program's main window, found by its process.
+struct TRechercheFenetre
+{
+    DWORD Pid;
+    HWND Trouvee;
+};
+
+BOOL CALLBACK CompareFenetre(HWND h, LPARAM p)
+{
+    auto *r = reinterpret_cast<TRechercheFenetre *>(p);
+    DWORD proprietaire = 0;
+    ::GetWindowThreadProcessId(h, &proprietaire);
+    char classe[64]{};
+    ::GetClassNameA(h, classe, sizeof classe);
+    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse)
+    {
+        r->Trouvee = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The program's main window, found by its process: other tests may have console windows of their own.
 HWND FenetreDe(DWORD pid)
 {
-    struct Recherche
-    {
-        DWORD Pid;
-        HWND Trouvee;
-    } r{pid, nullptr};
-    ::EnumWindows(
-        [](HWND h, LPARAM p) -> BOOL {
-            auto *r = reinterpret_cast<Recherche *>(p);
-            DWORD proprietaire = 0;
-            ::GetWindowThreadProcessId(h, &proprietaire);
-            char classe[64]{};
-            ::GetClassNameA(h, classe, sizeof classe);
-            if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse)
-            {
-                r->Trouvee = h;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&r));
+    TRechercheFenetre r{pid, nullptr};
+    ::EnumWindows(&CompareFenetre, reinterpret_cast<LPARAM>(&r));
     return r.Trouvee;
 }
 
