@@ -124,6 +124,7 @@ void TForm1::SurveilleLigne(int ligne)
             s->ErreurSignalee = false;
         }
     }
-    // Shows the row's new state while the next server is queried.
-    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
+    // painting what it has invalidated is enough, and costs far less than repainting the whole window.
+    ::UpdateWindow(ListViewServeurs.Handle());
 }

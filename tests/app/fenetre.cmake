@@ -11,6 +11,11 @@ if(WIN32)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
     add_dependencies(test_bout_en_bout_programme VavovirudEzedivu)
+    # Figures for tools/bench-console.sh (not a test).
+    add_executable(BenchConsole bench/BenchConsole.cpp)
+    target_link_libraries(BenchConsole PRIVATE app_fenetre demo_service psapi)
+    add_dependencies(BenchConsole VavovirudEzedivu)
+
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 180)

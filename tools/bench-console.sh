@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Figures of the console under Wine, printed (benchmarks, not tests): start-up with 2000 servers against an
+# empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
+# CPU time between cycles, and the memory with 2000 monitored rows.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$racine"
+export VE_BUILD="${VE_BUILD:-$racine/build}"
+cmake -S . -B "$VE_BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
+cmake --build "$VE_BUILD/win" --target BenchConsole VavovirudEzedivu >/dev/null
+# Its own prefix, display and wineserver, beside the tests' ones.
+export VE_BUILD="$VE_BUILD/bench"
+mkdir -p "$VE_BUILD"
+bash tools/wine-stop.sh >/dev/null 2>&1 || true
+VE_XVFB=1 bash tools/wine-start.sh >"$VE_BUILD/wine-start.env"
+source "$VE_BUILD/wine-start.env"
+trap 'bash "$racine/tools/wine-stop.sh"' EXIT
+source tools/wine-env.sh
+bench="$(dirname "$VE_BUILD")/win/bin/BenchConsole.exe"
+for mode in demarrage cycle memoire; do
+    echo "== $mode"
+    "$VE_WINE" "$bench" "$mode"
+done
