@@ -41,6 +41,20 @@ HWND FenetreDe(DWORD pid)
     return r.Trouvee;
 }
 
+// Ends the program if a failed expectation left it running.
+struct TGardeProcessus
+{
+    const TInfoProcessus &P;
+    ~TGardeProcessus()
+    {
+        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT)
+        {
+            ::TerminateProcess(P.Processus.get(), 1);
+            ::WaitForSingleObject(P.Processus.get(), 5000);
+        }
+    }
+};
+
 class TestBoutEnBoutProgramme : public TFixtureFenetre
 {
   protected:
@@ -87,6 +101,7 @@ TEST_F(TestBoutEnBoutProgramme, SurveillanceJournalEtSelectionDUnLancementAuSuiv
         SCOPED_TRACE(lancement);
         ::DeleteFileA(Log().c_str());
         TInfoProcessus p = Lance(domaines);
+        const TGardeProcessus garde{p};
         // Start line, then one error line for each failing server.
         ASSERT_TRUE(AttendLignesLog(3, 15000));
         ASSERT_TRUE(FermeEtAttend(p, 10000));
@@ -119,6 +134,7 @@ TEST_F(TestBoutEnBoutProgramme, FermeturePendantUneInterrogation)
     options.Muet = true;
     ASSERT_EQ(muet.Demarre("127.0.3.74", 5010, options), 0u);
     TInfoProcessus p = Lance(EcritDomaines({"127.0.3.74", "127.0.3.75"}));
+    const TGardeProcessus garde{p};
     ASSERT_TRUE(PompeJusqua([&muet] { return muet.NombreDemandes() == 1; }, 10000));
 
     // Ends well before the 15 s the query would wait; Wine itself takes about 2 s to take a shown window

@@ -11,6 +11,9 @@ if(WIN32)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
     add_dependencies(test_bout_en_bout_programme VavovirudEzedivu)
+    # Each points the user's Personal folder (one registry value for the whole prefix) at a folder of its own.
+    set_tests_properties(test_fenetre test_cycle test_bout_en_bout_programme PROPERTIES RESOURCE_LOCK dossier_personnel)
+
     # Figures for tools/bench-console.sh (not a test).
     add_executable(BenchConsole bench/BenchConsole.cpp)
     target_link_libraries(BenchConsole PRIVATE app_fenetre demo_service psapi)
@@ -19,6 +22,6 @@ if(WIN32)
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 180)
-    set_tests_properties(test_bout_en_bout_redemarrage PROPERTIES RESOURCE_LOCK service_zarazururaz)
+    set_tests_properties(test_bout_en_bout_redemarrage PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage Rezizaz)
 endif()
