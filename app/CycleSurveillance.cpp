@@ -13,8 +13,7 @@
 
 bool CycleEnCours = false;
 
-namespace
-{
+namespace {
 constexpr uint32_t DelaiReponseMs = 15000;
 constexpr uint32_t DelaiConnexionMs = 10000;
 
@@ -54,8 +53,7 @@ void TForm1::TimerDogTimer()
 
 void TForm1::SurveilleLigne(int ligne)
 {
-    if (!ListViewServeurs.Coche(ligne))
-    {
+    if (!ListViewServeurs.Coche(ligne)) {
         ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
         return;
     }
@@ -65,19 +63,15 @@ void TForm1::SurveilleLigne(int ligne)
     ListViewServeurs.DefinitImage(ligne, ImageEnCours);
     const std::string nom = ListViewServeurs.Texte(ligne, ColonneNom);
 
-    if (s->ThreadRedemarrage)
-    {
+    if (s->ThreadRedemarrage) {
         if (s->ThreadRedemarrage->Occupe())
             return;
         // Read only after Occupe was seen false: the thread stores its result before it clears the flag.
         const int32_t resultat = s->ThreadRedemarrage->Resultat();
-        if (resultat == 0)
-        {
+        if (resultat == 0) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Service redémarré")));
             s->ErreurSignalee = false;
-        }
-        else
-        {
+        } else {
             Journalise(LigneJournalCycle(nom, HeureActuelle(),
                                          TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)));
             s->ErreurSignalee = true;
@@ -90,13 +84,11 @@ void TForm1::SurveilleLigne(int ligne)
     if (FermetureDemandee)
         return;
 
-    if (code != 0)
-    {
+    if (code != 0) {
         ListViewServeurs.DefinitImage(ligne, ImageErreur);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService, "???");
         const std::string texteErreur = TexteErreurAffichee(code);
-        if (ListViewServeurs.Texte(ligne, ColonneTypeErreur).empty())
-        {
+        if (ListViewServeurs.Texte(ligne, ColonneTypeErreur).empty()) {
             s->DebuteErreur();
             ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, texteErreur);
             ListViewServeurs.DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
@@ -104,22 +96,17 @@ void TForm1::SurveilleLigne(int ligne)
             Journalise(LigneJournalCycle(nom, ListViewServeurs.Texte(ligne, ColonneDateErreur),
                                          TexteAnsi("] Erreur n°") + std::to_string(code) + " : " + texteErreur));
             s->ErreurSignalee = true;
-        }
-        else if (s->TesteRedemarrage(code))
-        {
+        } else if (s->TesteRedemarrage(code)) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")));
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
-    }
-    else
-    {
+    } else {
         ListViewServeurs.DefinitImage(ligne, ImageOk);
         const std::string &date = s->InfoServeur->DateService;
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService, date.empty() ? std::string("(ancien)") : date);
         ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, std::string());
         s->TermineErreur();
-        if (s->ErreurSignalee)
-        {
+        if (s->ErreurSignalee) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"));
             s->ErreurSignalee = false;
         }

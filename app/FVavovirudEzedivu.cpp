@@ -14,8 +14,7 @@
 
 #include <new>
 
-namespace
-{
+namespace {
 constexpr int LargeurClient = 908;
 constexpr int HauteurClient = 476;
 constexpr int Marge = 6;
@@ -33,9 +32,7 @@ bool FichierExiste(const std::string &chemin) noexcept
 }
 } // namespace
 
-TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments))
-{
-}
+TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {}
 
 TForm1::~TForm1()
 {
@@ -79,8 +76,8 @@ uint32_t TForm1::CreeComposants()
     if (code == 0)
         code = ButtonRienCocher.Cree(Panel2.Handle(), IdButtonRienCocher, TexteAnsi("Tout décocher"), 124, 6, 105, 29);
     if (code == 0)
-        code = CheckBoxRedemarrer.Cree(Panel2.Handle(), IdCheckBoxRedemarrer,
-                                       TexteAnsi("Redémarrer service si arrêté"), 272, 12, 205, 17);
+        code = CheckBoxRedemarrer.Cree(Panel2.Handle(), IdCheckBoxRedemarrer, TexteAnsi("Redémarrer service si arrêté"),
+                                       272, 12, 205, 17);
     if (code == 0)
         code = StatusBar1.Cree(h, IdStatusBar1, HauteurStatusBar1);
     if (code != 0)
@@ -120,8 +117,8 @@ void TForm1::Dispose() noexcept
     HDWP pose = ::BeginDeferWindowPos(5);
     const auto place = [&pose](HWND c, int x, int y, int l, int ht) {
         if (pose)
-            pose = ::DeferWindowPos(pose, c, nullptr, x, y, l > 0 ? l : 0, ht > 0 ? ht : 0,
-                                    SWP_NOZORDER | SWP_NOACTIVATE);
+            pose =
+                ::DeferWindowPos(pose, c, nullptr, x, y, l > 0 ? l : 0, ht > 0 ? ht : 0, SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(ListViewServeurs.Handle(), Marge, Marge, largeurInterieure, hauteurListe);
     place(Splitter1.Handle(), 0, hautSplitter, largeur, HauteurSplitter);
@@ -145,8 +142,7 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
         hauteur = partage - HauteurMinimale;
     if (hauteur < HauteurMinimale)
         hauteur = HauteurMinimale;
-    if (hauteur != soi->HauteurPanel1)
-    {
+    if (hauteur != soi->HauteurPanel1) {
         soi->HauteurPanel1 = hauteur;
         soi->Dispose();
     }
@@ -165,23 +161,18 @@ void TForm1::FormCreate()
     StatusBar1.DefinitTexte(1, TexteAnsi("Version 1.01"));
 
     std::string chemin;
-    if (!Arguments.empty())
-    {
+    if (!Arguments.empty()) {
         chemin = Arguments.front();
-    }
-    else
-    {
+    } else {
         const std::string partage = CheminPartage("NETLOGON");
-        if (partage.empty())
-        {
+        if (partage.empty()) {
             Memo1.AjouteLigne(TexteAnsi("Dossier partagé sous le nom NETLOGON non trouvé"));
             return;
         }
         chemin = partage + "\\Domaines.xml";
     }
 
-    if (!FichierExiste(chemin))
-    {
+    if (!FichierExiste(chemin)) {
         Memo1.AjouteLigne(TexteAnsi("Fichier \"") + chemin + TexteAnsi("\" non trouvé."));
         Memo1.AjouteLigne(TexteAnsi("Si vous n'êtes pas sur un serveur, vous pouvez passez comme paramètre le "
                                     "chemin complet vers Domaines.xml"));
@@ -190,29 +181,22 @@ void TForm1::FormCreate()
         return;
     }
 
-    if (const uint32_t code = LitDomaines(chemin, *ListeServeurs))
-    {
+    if (const uint32_t code = LitDomaines(chemin, *ListeServeurs)) {
         Memo1.AjouteLigne(TexteAnsi("Erreur en lisant le fichier ") + chemin);
         Memo1.AjouteLigne(TexteErreurSysteme(code));
         return;
     }
 
     ListViewServeurs.SuspendDessin(true);
-    for (const std::string &nom : *ListeServeurs)
-    {
+    for (const std::string &nom : *ListeServeurs) {
         std::unique_ptr<TSurveilleUnServeur> surveillant;
-        try
-        {
+        try {
             surveillant = std::make_unique<TSurveilleUnServeur>(nom);
-        }
-        catch (const std::bad_alloc &)
-        {
+        } catch (const std::bad_alloc &) {
             // The row still shows the server; without a monitor the cycle passes it by.
         }
-        const int ligne =
-            ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get()));
-        if (ligne >= 0)
-        {
+        const int ligne = ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get()));
+        if (ligne >= 0) {
             (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
             for (int colonne = ColonneDateService; colonne <= ColonneDureeErreur; ++colonne)
                 ListViewServeurs.DefinitTexte(ligne, colonne, std::string());
@@ -223,14 +207,11 @@ void TForm1::FormCreate()
     std::string personnel;
     (void)LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                             "Personal", personnel);
-    if (personnel.empty())
-    {
+    if (personnel.empty()) {
         Memo1.AjouteLigne(TexteAnsi("La liste des serveurs cochés ne sera pas retenue"));
         FichierLog.clear();
         FichierSelection.clear();
-    }
-    else
-    {
+    } else {
         const std::string dossier = AjouteAntislash(personnel);
         FichierLog = dossier + "VavovirudEzedivu.log";
         FichierSelection = dossier + "VavovirudEzedivu.dat";
@@ -292,8 +273,7 @@ void TForm1::OnClose()
     if (!FormCloseQuery())
         return;
     FormClose();
-    if (CycleEnCours)
-    {
+    if (CycleEnCours) {
         // A cycle is waiting for a server further down the stack: the quit request ends that wait and those
         // of the rows that follow at once, and the window is destroyed once the cycle has unwound.
         FermetureDemandee = true;
@@ -307,8 +287,7 @@ void TForm1::OnCommand(UINT id, UINT notification)
 {
     if (notification != BN_CLICKED)
         return;
-    switch (id)
-    {
+    switch (id) {
     case IdButtonToutCocher:
         ButtonToutCocherClick();
         break;
@@ -325,8 +304,7 @@ void TForm1::OnCommand(UINT id, UINT notification)
 
 LRESULT TForm1::OnNotify(const NMHDR &entete)
 {
-    if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM)
-    {
+    if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         ListViewServeursDeletion(nm.lParam);
     }
@@ -336,8 +314,7 @@ LRESULT TForm1::OnNotify(const NMHDR &entete)
 
 LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_CREATE:
         if (CreeComposants() != 0)
             return -1;
@@ -359,8 +336,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
     case WM_CTLCOLORSTATIC:
         // The journal is read-only, yet it reads better on the usual text background.
-        if (reinterpret_cast<HWND>(lParam) == Memo1.Handle())
-        {
+        if (reinterpret_cast<HWND>(lParam) == Memo1.Handle()) {
             ::SetBkColor(reinterpret_cast<HDC>(wParam), ::GetSysColor(COLOR_WINDOW));
             return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
         }

@@ -112,7 +112,6 @@ class TForm1 : public TUiFenetre
         IdTimerDog,
     };
 
-
   protected:
     LRESULT GereMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

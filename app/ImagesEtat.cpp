@@ -2,8 +2,7 @@
 
 #include <initializer_list>
 
-namespace
-{
+namespace {
 // Selects a pen and a brush for the time of one drawing and gives the previous ones back.
 class TOutils
 {
@@ -38,9 +37,7 @@ void Trait(HDC dc, int x1, int y1, int x2, int y2) noexcept
     ::LineTo(dc, x2, y2);
 }
 
-void DessineVide(HDC, int, int) noexcept
-{
-}
+void DessineVide(HDC, int, int) noexcept {}
 
 void DessineInterrogation(HDC dc, int l, int h) noexcept
 {

@@ -7,8 +7,7 @@
 void TForm1::ButtonToutCocherClick()
 {
     const int n = ListViewServeurs.NombreLignes();
-    for (int ligne = 0; ligne < n; ++ligne)
-    {
+    for (int ligne = 0; ligne < n; ++ligne) {
         ListViewServeurs.DefinitCoche(ligne, true);
         ListViewServeurs.DefinitImage(ligne, ImageEnCours);
     }
@@ -17,8 +16,7 @@ void TForm1::ButtonToutCocherClick()
 void TForm1::ButtonRienCocherClick()
 {
     const int n = ListViewServeurs.NombreLignes();
-    for (int ligne = 0; ligne < n; ++ligne)
-    {
+    for (int ligne = 0; ligne < n; ++ligne) {
         ListViewServeurs.DefinitCoche(ligne, false);
         ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
     }
@@ -32,12 +30,11 @@ void TForm1::CheckBoxRedemarrerClick()
 void TForm1::RestaureSelection()
 {
     std::string contenu;
-    const DWORD attributs = FichierSelection.empty() ? INVALID_FILE_ATTRIBUTES
-                                                     : ::GetFileAttributesA(FichierSelection.c_str());
+    const DWORD attributs =
+        FichierSelection.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(FichierSelection.c_str());
     // No selection yet, or one that cannot be read: everything is monitored.
     if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        LitFichierEntier(FichierSelection, contenu) != 0)
-    {
+        LitFichierEntier(FichierSelection, contenu) != 0) {
         ButtonToutCocherClick();
         return;
     }
@@ -49,10 +46,8 @@ void TForm1::RestaureSelection()
 void TForm1::CocheServeur(const std::string &nom)
 {
     const int n = ListViewServeurs.NombreLignes();
-    for (int ligne = 0; ligne < n; ++ligne)
-    {
-        if (EgalSansCasseAscii(ListViewServeurs.Texte(ligne, ColonneNom), nom))
-        {
+    for (int ligne = 0; ligne < n; ++ligne) {
+        if (EgalSansCasseAscii(ListViewServeurs.Texte(ligne, ColonneNom), nom)) {
             ListViewServeurs.DefinitCoche(ligne, true);
             ListViewServeurs.DefinitImage(ligne, ImageEnCours);
             return;

@@ -8,8 +8,7 @@ uint32_t TUiApplication::Initialise() noexcept
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
     icc.dwICC = ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
-    if (!::InitCommonControlsEx(&icc))
-    {
+    if (!::InitCommonControlsEx(&icc)) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }
@@ -19,8 +18,7 @@ uint32_t TUiApplication::Initialise() noexcept
 int TUiApplication::Execute() noexcept
 {
     MSG msg{};
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
-    {
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
@@ -30,10 +28,8 @@ int TUiApplication::Execute() noexcept
 bool TraiteMessagesEnAttente() noexcept
 {
     MSG msg{};
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-        if (msg.message == WM_QUIT)
-        {
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }

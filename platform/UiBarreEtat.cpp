@@ -10,10 +10,8 @@ uint32_t TUiBarreEtat::Cree(HWND parent, UINT_PTR id, int hauteur) noexcept
     // The control would otherwise size itself from its font.
     Barre = ::CreateWindowExA(0, STATUSCLASSNAMEA, "",
                               WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 0, 0,
-                              hauteur, parent,
-                              reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
-    if (!Barre)
-    {
+                              hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
+    if (!Barre) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }
@@ -26,8 +24,7 @@ void TUiBarreEtat::DefinitPanneaux(std::initializer_list<int> largeurs) noexcept
     int bords[16]{};
     int n = 0;
     int bord = 0;
-    for (const int largeur : largeurs)
-    {
+    for (const int largeur : largeurs) {
         if (n == 16)
             break;
         bord += largeur;

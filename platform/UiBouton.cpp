@@ -5,8 +5,7 @@ uint32_t TUiBouton::CreeAvecStyle(HWND parent, UINT_PTR id, const std::string &l
 {
     Bouton = ::CreateWindowExA(0, "BUTTON", libelle.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, largeur,
                                hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
-    if (!Bouton)
-    {
+    if (!Bouton) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }

@@ -11,8 +11,7 @@ uint32_t TUiImageList::Cree(int largeur, int hauteur) noexcept
     Largeur = largeur;
     Hauteur = hauteur;
     Liste = ::ImageList_Create(largeur, hauteur, ILC_COLOR24 | ILC_MASK, 5, 1);
-    if (!Liste)
-    {
+    if (!Liste) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -25,8 +24,7 @@ uint32_t TUiImageList::Ajoute(TDessin dessin) noexcept
     const HDC dc = ::CreateCompatibleDC(ecran);
     const HBITMAP image = ::CreateCompatibleBitmap(ecran, Largeur, Hauteur);
     ::ReleaseDC(nullptr, ecran);
-    if (!dc || !image)
-    {
+    if (!dc || !image) {
         if (image)
             ::DeleteObject(image);
         if (dc)

@@ -6,13 +6,11 @@
 
 uint32_t TUiListView::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int hauteur) noexcept
 {
-    Liste = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS |
-                                  LVS_SINGLESEL,
-                              x, y, largeur, hauteur, parent, reinterpret_cast<HMENU>(id),
-                              ::GetModuleHandleA(nullptr), nullptr);
-    if (!Liste)
-    {
+    Liste = ::CreateWindowExA(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, x, y,
+        largeur, hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
+    if (!Liste) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }
@@ -61,8 +59,7 @@ std::string TUiListView::Texte(int ligne, int colonne) const
 {
     // Grows the buffer until the text fits: the control truncates silently.
     std::vector<char> tampon(256);
-    for (;;)
-    {
+    for (;;) {
         LVITEMA item{};
         item.iSubItem = colonne;
         item.pszText = tampon.data();

@@ -7,8 +7,7 @@ uint32_t TUiMemo::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int 
                                  ES_AUTOHSCROLL | ES_READONLY | ES_NOHIDESEL,
                              x, y, largeur, hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr),
                              nullptr);
-    if (!Memo)
-    {
+    if (!Memo) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }
@@ -21,12 +20,9 @@ void TUiMemo::AjouteLigne(const std::string &ligne) noexcept
 {
     // Every line ends with CR LF, so the next one starts on a line of its own.
     std::string texte;
-    try
-    {
+    try {
         texte = ligne + "\r\n";
-    }
-    catch (...)
-    {
+    } catch (...) {
         return;
     }
     const LRESULT longueur = ::SendMessageA(Memo, WM_GETTEXTLENGTH, 0, 0);
@@ -48,8 +44,7 @@ std::vector<std::string> TUiMemo::Lignes() const
     std::vector<std::string> lignes;
     const std::string texte = Texte();
     size_t debut = 0;
-    while (debut < texte.size())
-    {
+    while (debut < texte.size()) {
         size_t fin = texte.find("\r\n", debut);
         if (fin == std::string::npos)
             fin = texte.size();

@@ -3,8 +3,7 @@
 uint32_t TUiMinuterie::Demarre(HWND fenetre, UINT_PTR id, UINT intervalleMs) noexcept
 {
     Arrete();
-    if (!::SetTimer(fenetre, id, intervalleMs, nullptr))
-    {
+    if (!::SetTimer(fenetre, id, intervalleMs, nullptr)) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }

@@ -2,14 +2,13 @@
 
 uint32_t TUiPanneau::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int hauteur) noexcept
 {
-    return CreeFenetre("VePanneau", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
-                       "", x, y, largeur, hauteur, parent, id);
+    return CreeFenetre("VePanneau", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, "",
+                       x, y, largeur, hauteur, parent, id);
 }
 
 LRESULT TUiPanneau::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_CTLCOLORSTATIC:

@@ -13,8 +13,7 @@ uint32_t TUiSeparateur::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur
 
 LRESULT TUiSeparateur::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
+    switch (message) {
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorA(nullptr, IDC_SIZENS));
         return TRUE;
@@ -28,19 +27,16 @@ LRESULT TUiSeparateur::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-        if (Glisse)
-        {
+        if (Glisse) {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ::ClientToScreen(Handle(), &p);
             const int deplacement = p.y - DepartEcran;
-            if (deplacement != 0 && SurDeplacement)
-            {
+            if (deplacement != 0 && SurDeplacement) {
                 // The owner moves the bar with the layout, so measure the next move from here.
                 DepartEcran = p.y;
                 SurDeplacement(Proprietaire, deplacement);
             }
-            if (message == WM_LBUTTONUP)
-            {
+            if (message == WM_LBUTTONUP) {
                 Glisse = false;
                 ::ReleaseCapture();
             }

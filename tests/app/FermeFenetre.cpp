@@ -9,8 +9,7 @@ int main(int argc, char **argv)
 {
     const DWORD secondes = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 10;
     const HWND fenetre = ::FindWindowA("TForm1", nullptr);
-    if (!fenetre)
-    {
+    if (!fenetre) {
         std::fprintf(stderr, "FermeFenetre: no console window\n");
         return 1;
     }

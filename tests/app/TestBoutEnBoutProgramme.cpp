@@ -10,8 +10,7 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 struct TRechercheFenetre
 {
     DWORD Pid;
@@ -25,8 +24,7 @@ BOOL CALLBACK CompareFenetre(HWND h, LPARAM p)
     ::GetWindowThreadProcessId(h, &proprietaire);
     char classe[64]{};
     ::GetClassNameA(h, classe, sizeof classe);
-    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse)
-    {
+    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse) {
         r->Trouvee = h;
         return FALSE;
     }
@@ -47,8 +45,7 @@ struct TGardeProcessus
     const TInfoProcessus &P;
     ~TGardeProcessus()
     {
-        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT)
-        {
+        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT) {
             ::TerminateProcess(P.Processus.get(), 1);
             ::WaitForSingleObject(P.Processus.get(), 5000);
         }
@@ -61,8 +58,7 @@ class TestBoutEnBoutProgramme : public TFixtureFenetre
     // Starts the program on the server list file.
     TInfoProcessus Lance(const std::string &domaines)
     {
-        TInfoProcessus p =
-            ::Lance("\"" + DossierBinaires() + "\\VavovirudEzedivu.exe\" \"" + domaines + "\"", Dossier);
+        TInfoProcessus p = ::Lance("\"" + DossierBinaires() + "\\VavovirudEzedivu.exe\" \"" + domaines + "\"", Dossier);
         EXPECT_NE(p.Pid, 0u);
         EXPECT_TRUE(PompeJusqua([&p] { return FenetreDe(p.Pid) != nullptr; }, 10000));
         return p;
@@ -96,8 +92,7 @@ TEST_F(TestBoutEnBoutProgramme, SurveillanceJournalEtSelectionDUnLancementAuSuiv
     // The previous run's selection, names in another letter case.
     EcritFichier(Selection(), "127.0.3.70\r\n127.0.3.71\r\n127.0.3.72\r\nSERVEUR-ABSENT.INVALID\r\n");
 
-    for (int lancement = 1; lancement <= 2; ++lancement)
-    {
+    for (int lancement = 1; lancement <= 2; ++lancement) {
         SCOPED_TRACE(lancement);
         ::DeleteFileA(Log().c_str());
         TInfoProcessus p = Lance(domaines);

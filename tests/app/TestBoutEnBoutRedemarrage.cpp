@@ -16,8 +16,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-namespace
-{
+namespace {
 TDateHeure HeureTest = 0;
 TDateHeure LitHeureTest()
 {
@@ -64,8 +63,7 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
         // While the thread works the row shows image 1 and is not queried.
         const std::vector<std::string> avant = LignesJournal();
         f.TimerDogTimer();
-        if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe())
-        {
+        if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
             EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageEnCours);
             EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateService), "???");
             EXPECT_EQ(LignesJournal(), avant);
@@ -117,8 +115,7 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
     EXPECT_NE(code, 0);
 
     f.TimerDogTimer();
-    EXPECT_THAT(LignesJournal().back(),
-                EndsWith(A("] Erreur en redémarrant le service ") + std::to_string(code)));
+    EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Erreur en redémarrant le service ") + std::to_string(code)));
     EXPECT_TRUE(f.Surveillant(0)->ErreurSignalee);
     // The query still ran in that cycle, and the episode goes on.
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);

@@ -9,8 +9,7 @@
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 const std::string NomService = "Zarazururaz";
 const std::string NomExe = "Rezizaz.exe";
 
@@ -27,8 +26,7 @@ BOOL CALLBACK CompareFenetre(HWND h, LPARAM p)
     ::GetWindowThreadProcessId(h, &proprietaire);
     char classe[64]{};
     ::GetClassNameA(h, classe, sizeof classe);
-    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse)
-    {
+    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse) {
         r->Trouvee = h;
         return FALSE;
     }
@@ -49,8 +47,7 @@ struct TGardeProcessus
     const TInfoProcessus &P;
     ~TGardeProcessus()
     {
-        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT)
-        {
+        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT) {
             ::TerminateProcess(P.Processus.get(), 1);
             ::WaitForSingleObject(P.Processus.get(), 5000);
         }
@@ -78,8 +75,7 @@ class TestBoutEnBoutRedemarrageReel : public TFixtureFenetre
             [&] {
                 const std::vector<std::string> log = LignesLog();
                 for (size_t i = 0; i < log.size(); ++i)
-                    if (log[i].find(texte) != std::string::npos)
-                    {
+                    if (log[i].find(texte) != std::string::npos) {
                         trouvee = static_cast<int>(i);
                         return true;
                     }

@@ -16,8 +16,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-namespace
-{
+namespace {
 TDateHeure HeureTest = 0;
 TDateHeure LitHeureTest()
 {
@@ -155,8 +154,7 @@ TEST_F(TestCycleSurveillance, CodeSansTexteSysteme)
     OuvreEtAttendPremierCycle({"127.0.3.14"});
     EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), TexteAttendu(54321));
     EXPECT_THAT(LignesCycle().at(0), EndsWith(A("] Erreur n°54321 : ") + TexteAttendu(54321)));
-    if (TexteErreurSysteme(54321).empty())
-    {
+    if (TexteErreurSysteme(54321).empty()) {
         EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur 54321");
     }
 }
@@ -205,8 +203,7 @@ TEST_F(TestCycleSurveillance, DureeDeSurveillanceSurTrenteDeuxBits)
         {0xFFFFF000u, 0x00001000u, "8s"}, // the counter wrapped
         {5000, 5000 + 90061000u, "1j 1h1m1s"},
     };
-    for (const auto &c : cas)
-    {
+    for (const auto &c : cas) {
         f.TickDebut = c.Debut;
         TicksTest = c.Maintenant;
         f.TimerDogTimer();

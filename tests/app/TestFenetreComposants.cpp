@@ -6,8 +6,7 @@
 
 #include <commctrl.h>
 
-namespace
-{
+namespace {
 class TestFenetreComposants : public TFixtureFenetre
 {
   protected:
@@ -51,11 +50,10 @@ TEST_F(TestFenetreComposants, FenetreEtBoutons)
         const char *Libelle;
         RECT Place;
     };
-    for (const Attendu &a : {Attendu{Form->ButtonToutCocher.Handle(), "Tout cocher", {8, 6, 113, 35}},
-                             Attendu{Form->ButtonRienCocher.Handle(), "Tout décocher", {124, 6, 229, 35}},
-                             Attendu{Form->CheckBoxRedemarrer.Handle(), "Redémarrer service si arrêté",
-                                     {272, 12, 477, 29}}})
-    {
+    for (const Attendu &a :
+         {Attendu{Form->ButtonToutCocher.Handle(), "Tout cocher", {8, 6, 113, 35}},
+          Attendu{Form->ButtonRienCocher.Handle(), "Tout décocher", {124, 6, 229, 35}},
+          Attendu{Form->CheckBoxRedemarrer.Handle(), "Redémarrer service si arrêté", {272, 12, 477, 29}}}) {
         EXPECT_EQ(TexteFenetre(a.Controle), A(a.Libelle));
         const RECT r = Place(a.Controle);
         EXPECT_EQ(r.left, a.Place.left) << a.Libelle;
@@ -80,12 +78,11 @@ TEST_F(TestFenetreComposants, FenetreEtBoutons)
 TEST_F(TestFenetreComposants, ListeDesServeurs)
 {
     const TUiListView &l = Form->ListViewServeurs;
-    const std::vector<std::pair<const char *, int>> colonnes = {
-        {"Non serveur", 150},          {"Date service", 130},  {"Nbr Erreurs", 70},
-        {"Date dernière erreur", 130}, {"Type d'erreur", 290}, {"Durée en erreur", 100}};
+    const std::vector<std::pair<const char *, int>> colonnes = {{"Non serveur", 150},   {"Date service", 130},
+                                                                {"Nbr Erreurs", 70},    {"Date dernière erreur", 130},
+                                                                {"Type d'erreur", 290}, {"Durée en erreur", 100}};
     ASSERT_EQ(l.NombreColonnes(), 6);
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(l.TitreColonne(i), A(colonnes[static_cast<size_t>(i)].first));
         EXPECT_EQ(l.LargeurColonne(i), colonnes[static_cast<size_t>(i)].second);
     }
@@ -147,8 +144,7 @@ TEST_F(TestFenetreComposants, ImagesEtBarreEtat)
         ::DeleteObject(fond);
         ::ImageList_Draw(Form->ImageListEtat.Handle(), i, dc, 0, 0, ILD_TRANSPARENT);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-            {
+            for (int x = 0; x < 16; ++x) {
                 const COLORREF p = ::GetPixel(dc, x, y);
                 const int rr = GetRValue(p), gg = GetGValue(p), bb = GetBValue(p);
                 if (p == RGB(255, 0, 255))

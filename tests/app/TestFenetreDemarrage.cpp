@@ -12,8 +12,7 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-namespace
-{
+namespace {
 // Servers on addresses where nothing listens: the first cycle fails fast on them.
 const std::vector<std::string> TroisServeurs = {"127.0.3.201", "127.0.3.202", "srv-trois"};
 
@@ -66,8 +65,8 @@ TEST_F(TestFenetreDemarrage, ErreurDeLectureDonneDeuxLignes)
 {
     const std::string chemin = EcritDomaines(TroisServeurs);
     // Held open for writing by someone else: the reader is refused with a sharing violation.
-    THandleFichier tenu(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                      nullptr));
+    THandleFichier tenu(
+        ::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(tenu.valide());
     TForm1 &f = Ouvre({chemin});
 
@@ -119,8 +118,7 @@ TEST_F(TestFenetreDemarrage, UneLigneParServeurAvecCinqColonnesVides)
     CycleEnCours = false;
 
     ASSERT_EQ(f.ListViewServeurs.NombreLignes(), 3);
-    for (int ligne = 0; ligne < 3; ++ligne)
-    {
+    for (int ligne = 0; ligne < 3; ++ligne) {
         EXPECT_EQ(f.ListViewServeurs.Texte(ligne, 0), TroisServeurs[static_cast<size_t>(ligne)]);
         for (int colonne = 1; colonne <= 5; ++colonne)
             EXPECT_EQ(f.ListViewServeurs.Texte(ligne, colonne), "") << ligne << "," << colonne;

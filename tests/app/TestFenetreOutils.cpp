@@ -10,8 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace
-{
+namespace {
 constexpr const char *CleDossiers = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 std::string LitPersonnel(bool &existe)
@@ -32,8 +31,7 @@ std::string LitPersonnel(bool &existe)
 void EcritPersonnel(const std::string &valeur)
 {
     TCleRegistre cle;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, CleDossiers, 0, nullptr, 0, KEY_WRITE, nullptr, cle.put(),
-                                nullptr),
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, CleDossiers, 0, nullptr, 0, KEY_WRITE, nullptr, cle.put(), nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(::RegSetValueExA(cle.get(), "Personal", 0, REG_SZ, reinterpret_cast<const BYTE *>(valeur.c_str()),
                                static_cast<DWORD>(valeur.size() + 1)),
@@ -44,10 +42,8 @@ void SupprimeDossier(const std::string &dossier)
 {
     WIN32_FIND_DATAA f{};
     const HANDLE h = ::FindFirstFileA((dossier + "\\*").c_str(), &f);
-    if (h != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
             const std::string nom = f.cFileName;
             if (nom != "." && nom != "..")
                 ::DeleteFileA((dossier + "\\" + nom).c_str());
@@ -66,11 +62,9 @@ std::string A(const char *utf8)
 bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs)
 {
     const DWORD debut = ::GetTickCount();
-    for (;;)
-    {
+    for (;;) {
         MSG msg{};
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
                 continue;
             ::TranslateMessage(&msg);
@@ -112,8 +106,7 @@ std::vector<std::string> LignesCrLf(const std::string &texte)
 {
     std::vector<std::string> lignes;
     size_t debut = 0;
-    while (debut < texte.size())
-    {
+    while (debut < texte.size()) {
         size_t fin = texte.find("\r\n", debut);
         if (fin == std::string::npos)
             fin = texte.size();
@@ -136,8 +129,8 @@ void TFixtureFenetre::SetUp()
     char temp[MAX_PATH]{};
     ::GetTempPathA(sizeof temp, temp);
     static int numero = 0;
-    Dossier = std::string(temp) + "vefenetre" + std::to_string(::GetCurrentProcessId()) + "_" +
-              std::to_string(++numero);
+    Dossier =
+        std::string(temp) + "vefenetre" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++numero);
     SupprimeDossier(Dossier);
     ASSERT_TRUE(::CreateDirectoryA(Dossier.c_str(), nullptr));
     PersonnelAvant = LitPersonnel(PersonnelExistait);

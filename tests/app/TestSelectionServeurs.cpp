@@ -9,8 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace
-{
+namespace {
 class TestSelectionServeurs : public TFixtureFenetre
 {
   protected:
@@ -28,8 +27,7 @@ class TestSelectionServeurs : public TFixtureFenetre
     std::vector<bool> Coches() const
     {
         std::vector<bool> c;
-        for (int i = 0; i < Form->ListViewServeurs.NombreLignes(); ++i)
-        {
+        for (int i = 0; i < Form->ListViewServeurs.NombreLignes(); ++i) {
             c.push_back(Form->ListViewServeurs.Coche(i));
             EXPECT_EQ(Form->ListViewServeurs.Image(i), c.back() ? TForm1::ImageEnCours : TForm1::ImageNonCoche);
         }
@@ -57,8 +55,7 @@ TEST_F(TestSelectionServeurs, Restauration)
         {"NUL termine le texte", "srv-b\r\n\0srv-c\r\n"sv, {false, true, false, false}},
         {"doublon : seule la premiere ligne", "srv-a\r\nsrv-a\r\n"sv, {true, false, false, false}},
     };
-    for (const auto &c : cas)
-    {
+    for (const auto &c : cas) {
         SCOPED_TRACE(c.Nom);
         ::DeleteFileA(Selection().c_str());
         const std::string contenu(c.Fichier.value_or(""sv));

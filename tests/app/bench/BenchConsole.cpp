@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr const char *CleDossiers = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 std::string Dossier()
@@ -89,11 +88,9 @@ std::string EcritDomaines(const std::string &dossier, int nombre)
 void Pompe(DWORD dureeMs)
 {
     const DWORD debut = ::GetTickCount();
-    do
-    {
+    do {
         MSG m;
-        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT)
                 continue;
             ::TranslateMessage(&m);
@@ -125,8 +122,7 @@ BOOL CALLBACK Compare(HWND h, LPARAM p)
     ::GetWindowThreadProcessId(h, &pid);
     char classe[64]{};
     ::GetClassNameA(h, classe, sizeof classe);
-    if (pid == r->Pid && std::string(classe) == TForm1::NomClasse && ::IsWindowVisible(h))
-    {
+    if (pid == r->Pid && std::string(classe) == TForm1::NomClasse && ::IsWindowVisible(h)) {
         r->Trouvee = h;
         return FALSE;
     }
@@ -165,8 +161,7 @@ TMesure LanceProgramme(const std::string &domaines, DWORD attendMs)
     TInfoProcessus p;
     LARGE_INTEGER debut, fin;
     ::QueryPerformanceCounter(&debut);
-    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    {
+    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         std::printf("CreateProcess: %lu\n", ::GetLastError());
         return m;
     }
@@ -179,8 +174,7 @@ TMesure LanceProgramme(const std::string &domaines, DWORD attendMs)
     ::Sleep(attendMs);
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
-    if (::GetProcessMemoryInfo(p.Processus.get(), &pmc, sizeof pmc))
-    {
+    if (::GetProcessMemoryInfo(p.Processus.get(), &pmc, sizeof pmc)) {
         m.PicTravail = pmc.PeakWorkingSetSize;
         m.PicPrive = pmc.PeakPagefileUsage;
     }
@@ -204,8 +198,7 @@ int Demarrage(const std::string &dossier)
     std::ofstream(dossier + "\\VavovirudEzedivu.dat", std::ios::binary | std::ios::trunc);
     std::vector<double> tVide, tGrand;
     TMesure derniere, derniereVide;
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         derniereVide = LanceProgramme(vide, 500);
         tVide.push_back(derniereVide.Affichage);
         std::ofstream(dossier + "\\VavovirudEzedivu.dat", std::ios::binary | std::ios::trunc);
@@ -243,8 +236,7 @@ bool EchangeSimple(SOCKET s)
         return false;
     TEntete reponse;
     int lu = 0;
-    while (lu < static_cast<int>(sizeof reponse))
-    {
+    while (lu < static_cast<int>(sizeof reponse)) {
         const int n = ::recv(s, reinterpret_cast<char *>(&reponse) + lu, static_cast<int>(sizeof reponse) - lu, 0);
         if (n <= 0)
             return false;
@@ -252,8 +244,7 @@ bool EchangeSimple(SOCKET s)
     }
     std::vector<char> reste(static_cast<size_t>(reponse.Longueur1) + static_cast<size_t>(reponse.Longueur2));
     size_t total = 0;
-    while (total < reste.size())
-    {
+    while (total < reste.size()) {
         const int n = ::recv(s, reste.data() + total, static_cast<int>(reste.size() - total), 0);
         if (n <= 0)
             return false;
@@ -266,11 +257,9 @@ int Cycle(const std::string &dossier)
 {
     constexpr int NombreServeurs = 500;
     std::vector<std::unique_ptr<TPointService>> points;
-    for (int i = 0; i < 250; ++i)
-    {
+    for (int i = 0; i < 250; ++i) {
         points.push_back(std::make_unique<TPointService>());
-        if (points.back()->Demarre(Adresse(i), 5010, {}) != 0)
-        {
+        if (points.back()->Demarre(Adresse(i), 5010, {}) != 0) {
             std::printf("point %s : echec\n", Adresse(i).c_str());
             return 1;
         }
@@ -278,8 +267,7 @@ int Cycle(const std::string &dossier)
 
     // Reference: 500 exchanges on kept blocking connections.
     std::vector<TSocket> prises;
-    for (int i = 0; i < NombreServeurs; ++i)
-    {
+    for (int i = 0; i < NombreServeurs; ++i) {
         TSocket s(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -292,8 +280,7 @@ int Cycle(const std::string &dossier)
     for (auto &s : prises)
         (void)EchangeSimple(s.get());
     std::vector<double> simples;
-    for (int tour = 0; tour < 3; ++tour)
-    {
+    for (int tour = 0; tour < 3; ++tour) {
         LARGE_INTEGER debut, fin;
         ::QueryPerformanceCounter(&debut);
         for (auto &s : prises)
@@ -309,8 +296,7 @@ int Cycle(const std::string &dossier)
         return 1;
     Pompe(0); // start message: the first cycle opens the connections
     std::vector<double> cycles;
-    for (int tour = 0; tour < 3; ++tour)
-    {
+    for (int tour = 0; tour < 3; ++tour) {
         LARGE_INTEGER debut, fin;
         ::QueryPerformanceCounter(&debut);
         form.TimerDogTimer();
