@@ -202,7 +202,6 @@ void TForm1::FormCreate()
                 ListViewServeurs.DefinitTexte(ligne, colonne, std::string());
         }
     }
-    ListViewServeurs.SuspendDessin(false);
 
     std::string personnel;
     (void)LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
@@ -219,6 +218,8 @@ void TForm1::FormCreate()
     }
 
     RestaureSelection();
+    // Drawn once, after the rows and their check marks are all in place.
+    ListViewServeurs.SuspendDessin(false);
     CheckBoxRedemarrer.DefinitCochee(true);
     RedemarrageActif = true;
     TickDebut = TicksActuels();

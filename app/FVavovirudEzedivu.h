@@ -51,6 +51,9 @@ class TForm1 : public TUiFenetre
     // Selection of the monitored servers.
     void RestaureSelection();
     void CocheServeur(const std::string &nom);
+    [[nodiscard]] std::vector<std::string> LibellesLignes() const;
+    // Checks the first row whose caption (among those given, in row order) matches the name.
+    void CocheServeurParmi(const std::vector<std::string> &libelles, const std::string &nom);
     void SauveSelection();
 
     // The monitor kept in a row's data slot, or nullptr.

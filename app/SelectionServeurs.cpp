@@ -39,17 +39,34 @@ void TForm1::RestaureSelection()
         return;
     }
     ButtonRienCocherClick();
+    // The captions are read from the list once: asking it again for every name would make restoring a long
+    // selection cost rows x names window messages.
+    const std::vector<std::string> libelles = LibellesLignes();
     for (const std::string &nom : LitLignesSelection(contenu))
-        CocheServeur(nom);
+        CocheServeurParmi(libelles, nom);
 }
 
 void TForm1::CocheServeur(const std::string &nom)
 {
+    CocheServeurParmi(LibellesLignes(), nom);
+}
+
+std::vector<std::string> TForm1::LibellesLignes() const
+{
+    std::vector<std::string> libelles;
     const int n = ListViewServeurs.NombreLignes();
-    for (int ligne = 0; ligne < n; ++ligne) {
-        if (EgalSansCasseAscii(ListViewServeurs.Texte(ligne, ColonneNom), nom)) {
-            ListViewServeurs.DefinitCoche(ligne, true);
-            ListViewServeurs.DefinitImage(ligne, ImageEnCours);
+    libelles.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    for (int ligne = 0; ligne < n; ++ligne)
+        libelles.push_back(ListViewServeurs.Texte(ligne, ColonneNom));
+    return libelles;
+}
+
+void TForm1::CocheServeurParmi(const std::vector<std::string> &libelles, const std::string &nom)
+{
+    for (size_t ligne = 0; ligne < libelles.size(); ++ligne) {
+        if (EgalSansCasseAscii(libelles[ligne], nom)) {
+            ListViewServeurs.DefinitCoche(static_cast<int>(ligne), true);
+            ListViewServeurs.DefinitImage(static_cast<int>(ligne), ImageEnCours);
             return;
         }
     }

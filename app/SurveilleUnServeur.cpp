@@ -15,6 +15,16 @@ TThreadRedemarrer *DemarreVraiment(std::optional<std::string> nomMachine)
     return TThreadRedemarrer::Demarre(std::move(nomMachine));
 }
 
+// The computer's name does not change while the program runs: asked once, not once per row of a long list.
+// Only the GUI thread creates monitors.
+const std::string &NomOrdinateurMemorise()
+{
+    static std::string nom;
+    if (nom.empty())
+        nom = NomOrdinateur();
+    return nom;
+}
+
 constexpr uint32_t PremierDelai = 120;
 constexpr uint32_t DelaiEntreTentatives = 180;
 } // namespace
@@ -41,7 +51,7 @@ TSurveilleUnServeur::TSurveilleUnServeur(const std::string &nomServeur)
 {
     // A row naming this computer restarts locally (process end and reinstall included); a fully qualified
     // name or an address of this computer is taken as another machine.
-    if (!nomServeur.empty() && !EgalSansCasseAscii(nomServeur, NomOrdinateur()))
+    if (!nomServeur.empty() && !EgalSansCasseAscii(nomServeur, NomOrdinateurMemorise()))
         NomMachine = nomServeur;
     // Nothing of the user's input is thrown away while a reply is awaited.
     InfoServeur = std::make_unique<TGetInfoServeur>(0);

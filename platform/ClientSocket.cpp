@@ -9,10 +9,13 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
-constexpr UINT MessageSocket = WM_APP + 0x51;
 constexpr char NomClasse[] = "TClientSocketFenetreCachee";
+// The range of application messages gives each socket of a thread its own number.
+constexpr UINT PremierMessage = WM_APP + 0x100;
+constexpr UINT DernierMessage = 0xBFFF;
 
 uint32_t EnregistreClasse(WNDPROC procedure) noexcept
 {
@@ -51,26 +54,93 @@ SOCKET NouvelleSocket(DWORD &erreur) noexcept
 }
 } // namespace
 
+// The hidden window of one thread and the sockets it serves, by message number.
+struct TAiguillage
+{
+    TFenetre Fenetre;
+    uint32_t Erreur = 0;
+    std::vector<TClientSocket *> Sockets; // index: message number - PremierMessage
+    std::vector<UINT> Libres;
+
+    static TAiguillage &DuThread() noexcept
+    {
+        thread_local TAiguillage aiguillage;
+        return aiguillage;
+    }
+
+    // 0, or why this thread has no window.
+    uint32_t Prepare(WNDPROC procedure) noexcept
+    {
+        if (Fenetre || Erreur != 0)
+            return Erreur;
+        Erreur = EnregistreClasse(procedure);
+        if (Erreur != 0)
+            return Erreur;
+        Fenetre.reset(::CreateWindowExA(0, NomClasse, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        ::GetModuleHandleA(nullptr), nullptr));
+        if (!Fenetre) {
+            const DWORD err = ::GetLastError();
+            Erreur = err != 0 ? err : ERROR_INVALID_WINDOW_HANDLE;
+        }
+        return Erreur;
+    }
+
+    // A message number of its own for the socket; 0 when the thread has none left.
+    UINT Inscrit(TClientSocket *socket) noexcept
+    {
+        try {
+            if (!Libres.empty()) {
+                const UINT message = Libres.back();
+                Libres.pop_back();
+                Sockets[message - PremierMessage] = socket;
+                return message;
+            }
+            if (Sockets.size() > DernierMessage - PremierMessage)
+                return 0;
+            Sockets.push_back(socket);
+            return PremierMessage + static_cast<UINT>(Sockets.size() - 1);
+        } catch (const std::exception &) {
+            return 0;
+        }
+    }
+
+    void Desinscrit(UINT message) noexcept
+    {
+        Sockets[message - PremierMessage] = nullptr;
+        try {
+            Libres.push_back(message);
+        } catch (const std::exception &) {
+            // The number is simply not reused.
+        }
+    }
+
+    [[nodiscard]] TClientSocket *Destinataire(UINT message) const noexcept
+    {
+        if (message < PremierMessage || message - PremierMessage >= Sockets.size())
+            return nullptr;
+        return Sockets[message - PremierMessage];
+    }
+};
+
 TClientSocket::TClientSocket() noexcept
 {
-    ErreurFenetre = EnregistreClasse(&TClientSocket::ProcedureFenetre);
+    TAiguillage &aiguillage = TAiguillage::DuThread();
+    ErreurFenetre = aiguillage.Prepare(&TClientSocket::ProcedureFenetre);
     if (ErreurFenetre != 0)
         return;
-    Fenetre.reset(::CreateWindowExA(0, NomClasse, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleA(nullptr),
-                                    nullptr));
-    if (!Fenetre) {
-        const DWORD err = ::GetLastError();
-        ErreurFenetre = err != 0 ? err : ERROR_INVALID_WINDOW_HANDLE;
+    Message = aiguillage.Inscrit(this);
+    if (Message == 0) {
+        ErreurFenetre = WSAEMFILE;
         return;
     }
-    ::SetWindowLongPtrA(Fenetre.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    Aiguillage = &aiguillage;
 }
 
 TClientSocket::~TClientSocket()
 {
     Close();
-    if (Fenetre)
-        ::SetWindowLongPtrA(Fenetre.get(), GWLP_USERDATA, 0);
+    if (Aiguillage != nullptr)
+        Aiguillage->Desinscrit(Message);
 }
 
 uint32_t TClientSocket::Address(const std::string &adresse) noexcept
@@ -159,7 +229,7 @@ uint32_t TClientSocket::Open() noexcept
         ::SetLastError(erreurSocket);
         return erreurSocket;
     }
-    if (::WSAAsyncSelect(prise.get(), Fenetre.get(), MessageSocket, FD_CONNECT | FD_READ | FD_CLOSE) != 0) {
+    if (::WSAAsyncSelect(prise.get(), Aiguillage->Fenetre.get(), Message, FD_CONNECT | FD_READ | FD_CLOSE) != 0) {
         const int e = ::WSAGetLastError();
         prise.reset(); // closed first, so that the error stays the thread's last one
         ::SetLastError(static_cast<DWORD>(e));
@@ -187,7 +257,7 @@ void TClientSocket::Close() noexcept
     Etat = TEtat::Ferme;
     // Events already queued belong to the closed socket, whose handle value a new socket may reuse.
     MSG m;
-    while (Fenetre && ::PeekMessageA(&m, Fenetre.get(), MessageSocket, MessageSocket, PM_REMOVE)) {
+    while (Aiguillage != nullptr && ::PeekMessageA(&m, Aiguillage->Fenetre.get(), Message, Message, PM_REMOVE)) {
     }
 }
 
@@ -258,8 +328,8 @@ void TClientSocket::SurMessageSocket(WPARAM wParam, LPARAM lParam) noexcept
 
 LRESULT CALLBACK TClientSocket::ProcedureFenetre(HWND fenetre, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == MessageSocket) {
-        auto *socket = reinterpret_cast<TClientSocket *>(::GetWindowLongPtrA(fenetre, GWLP_USERDATA));
+    if (message >= PremierMessage && message <= DernierMessage) {
+        TClientSocket *socket = TAiguillage::DuThread().Destinataire(message);
         if (socket != nullptr)
             socket->SurMessageSocket(wParam, lParam);
         return 0;

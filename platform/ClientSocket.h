@@ -1,7 +1,8 @@
 #pragma once
 // A non-blocking TCP client socket whose events (connection made or failed, data to read, connection closed)
 // arrive through a hidden window of the thread that created it, so they are handled while that thread
-// processes its message queue.
+// processes its message queue. One window serves every socket of a thread, each socket with a message number
+// of its own: a console of thousands of servers creates one window, not thousands.
 #include "common/Possede.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Connexion.h"
@@ -83,7 +84,8 @@ class TClientSocket
     [[nodiscard]] uint32_t AdresseDistante(sockaddr_in &distante) const noexcept;
 
     TUsageWinsock Winsock;
-    TFenetre Fenetre;
+    struct TAiguillage *Aiguillage = nullptr; // the creating thread's window; null when none could be had
+    UINT Message = 0;                         // this socket's own event message on that window
     uint32_t ErreurFenetre = 0;
     TSocket Prise;
     TEtat Etat = TEtat::Ferme;

@@ -4,12 +4,9 @@
 
 TUsageWinsock::TUsageWinsock() noexcept
 {
-    WSADATA donnees{};
-    ErreurDemarrage = static_cast<uint32_t>(::WSAStartup(MAKEWORD(2, 2), &donnees));
-}
-
-TUsageWinsock::~TUsageWinsock()
-{
-    if (ErreurDemarrage == 0)
-        ::WSACleanup();
+    static const uint32_t erreur = [] {
+        WSADATA donnees{};
+        return static_cast<uint32_t>(::WSAStartup(MAKEWORD(2, 2), &donnees));
+    }();
+    ErreurDemarrage = erreur;
 }

@@ -1,13 +1,13 @@
 #pragma once
-// Keeps Winsock started while it lives: every socket user holds one, so no program needs its own ceremony.
-// Winsock counts the starts itself; each successful one is matched by one cleanup.
+// Keeps Winsock started for whoever holds one, so no program needs its own ceremony. Winsock is started once
+// for the whole process and left to the process's end: a start per socket cost more than the socket itself
+// under a console of thousands of servers.
 #include <cstdint>
 
 class TUsageWinsock
 {
   public:
     TUsageWinsock() noexcept;
-    ~TUsageWinsock();
     TUsageWinsock(const TUsageWinsock &) = delete;
     TUsageWinsock &operator=(const TUsageWinsock &) = delete;
 

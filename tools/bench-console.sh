@@ -17,7 +17,7 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/win/bin/BenchConsole.exe"
-for mode in demarrage cycle memoire; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire}; do
     echo "== $mode"
     "$VE_WINE" "$bench" "$mode"
 done
