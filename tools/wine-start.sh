@@ -21,7 +21,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$VE_WINESERVER" -w || true
 fi
 # Persistent, so that services and the Service Control Manager outlive each test program.
-"$VE_WINESERVER" -p
+"$VE_WINESERVER" -p 2>/dev/null || true  # already running for this prefix: keep it
 # Wine waits 10 s for a starting service by default; tests keep it short.
 "$VE_WINE" reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ /d 5000 /f >/dev/null 2>&1 || true
 echo "export DISPLAY=$DISPLAY"
