@@ -291,6 +291,8 @@ int Cycle(const std::string &dossier)
     }
     prises.clear();
 
+    // Every row checked: no selection left by an earlier run (Wine reuses process ids, hence scratch folders).
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
     TForm1 form({EcritDomaines(dossier, NombreServeurs)});
     if (form.Cree(SW_SHOWNOACTIVATE) != 0)
         return 1;
