@@ -1,5 +1,6 @@
 // The whole program, started as a user would on a server list, against endpoints of this test on loopback
 // addresses; what it did is read from its log file and its selection file.
+#include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
 
 #include "common/Textes.h"
@@ -11,47 +12,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 namespace {
-struct TRechercheFenetre
-{
-    DWORD Pid;
-    HWND Trouvee;
-};
-
-BOOL CALLBACK CompareFenetre(HWND h, LPARAM p)
-{
-    auto *r = reinterpret_cast<TRechercheFenetre *>(p);
-    DWORD proprietaire = 0;
-    ::GetWindowThreadProcessId(h, &proprietaire);
-    char classe[64]{};
-    ::GetClassNameA(h, classe, sizeof classe);
-    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse) {
-        r->Trouvee = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The program's main window, found by its process: other tests may have console windows of their own.
-HWND FenetreDe(DWORD pid)
-{
-    TRechercheFenetre r{pid, nullptr};
-    ::EnumWindows(&CompareFenetre, reinterpret_cast<LPARAM>(&r));
-    return r.Trouvee;
-}
-
-// Ends the program if a failed expectation left it running.
-struct TGardeProcessus
-{
-    const TInfoProcessus &P;
-    ~TGardeProcessus()
-    {
-        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(P.Processus.get(), 1);
-            ::WaitForSingleObject(P.Processus.get(), 5000);
-        }
-    }
-};
-
 class TestBoutEnBoutProgramme : public TFixtureFenetre
 {
   protected:

@@ -1,6 +1,7 @@
 // The restart in real time, the whole program against the real service manager: the test service installed but
 // stopped where a row named 127.0.0.1 looks for it, more than 120 s of refused queries, the restart attempt, its
 // outcome at a later cycle, then a silent return to normal. Long by nature: one test, run beside the others.
+#include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
 
 #include "common/Textes.h"
@@ -12,47 +13,6 @@ using ::testing::HasSubstr;
 namespace {
 const std::string NomService = "Zarazururaz";
 const std::string NomExe = "Rezizaz.exe";
-
-struct TRechercheFenetre
-{
-    DWORD Pid;
-    HWND Trouvee;
-};
-
-BOOL CALLBACK CompareFenetre(HWND h, LPARAM p)
-{
-    auto *r = reinterpret_cast<TRechercheFenetre *>(p);
-    DWORD proprietaire = 0;
-    ::GetWindowThreadProcessId(h, &proprietaire);
-    char classe[64]{};
-    ::GetClassNameA(h, classe, sizeof classe);
-    if (proprietaire == r->Pid && std::string(classe) == TForm1::NomClasse) {
-        r->Trouvee = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The program's main window, found by its process: other tests may have console windows of their own.
-HWND FenetreDe(DWORD pid)
-{
-    TRechercheFenetre r{pid, nullptr};
-    ::EnumWindows(&CompareFenetre, reinterpret_cast<LPARAM>(&r));
-    return r.Trouvee;
-}
-
-// Ends the program if a failed expectation left it running.
-struct TGardeProcessus
-{
-    const TInfoProcessus &P;
-    ~TGardeProcessus()
-    {
-        if (P.Processus && ::WaitForSingleObject(P.Processus.get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(P.Processus.get(), 1);
-            ::WaitForSingleObject(P.Processus.get(), 5000);
-        }
-    }
-};
 
 class TestBoutEnBoutRedemarrageReel : public TFixtureFenetre
 {

@@ -1,6 +1,6 @@
 # The console's window, in process, and the whole program run from tests.
 if(WIN32)
-    add_library(outils_fenetre STATIC TestFenetreOutils.cpp)
+    add_library(outils_fenetre STATIC TestFenetreOutils.cpp OutilsProgramme.cpp)
     target_link_libraries(outils_fenetre PUBLIC app_fenetre gmock)
 
     add_executable(FermeFenetre FermeFenetre.cpp)
