@@ -17,11 +17,18 @@ namespace {
 constexpr uint32_t DelaiReponseMs = 15000;
 constexpr uint32_t DelaiConnexionMs = 10000;
 
+// Result codes are shown as the signed 32-bit numbers they are: a peer's negative error code reads -5, as the
+// restart result does, not 4294967291.
+std::string TexteCode(uint32_t code)
+{
+    return std::to_string(static_cast<int32_t>(code));
+}
+
 std::string TexteErreurAffichee(uint32_t code)
 {
     std::string texte = TexteErreurSysteme(code);
     if (texte.empty())
-        texte = "Erreur " + std::to_string(code);
+        texte = "Erreur " + TexteCode(code);
     return texte;
 }
 
@@ -94,7 +101,7 @@ void TForm1::SurveilleLigne(int ligne)
             ListViewServeurs.DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
             ListViewServeurs.DefinitTexte(ligne, ColonneDateErreur, TexteDateHeure(s->DateDerniereErreur));
             Journalise(LigneJournalCycle(nom, ListViewServeurs.Texte(ligne, ColonneDateErreur),
-                                         TexteAnsi("] Erreur n°") + std::to_string(code) + " : " + texteErreur));
+                                         TexteAnsi("] Erreur n°") + TexteCode(code) + " : " + texteErreur));
             s->ErreurSignalee = true;
         } else if (s->TesteRedemarrage(code)) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")));

@@ -15,15 +15,30 @@
 #include <new>
 
 namespace {
+// Sizes at 96 dpi; the window scales each of them by the screen's dpi over 96 when it is created.
 constexpr int LargeurClient = 908;
 constexpr int HauteurClient = 476;
 constexpr int Marge = 6;
 constexpr int HauteurSplitter = 6;
+constexpr int HauteurPanel1Initiale = 189;
 constexpr int HauteurPanel2 = 41;
 constexpr int HauteurStatusBar1 = 19;
+constexpr int HauteurPolice = -11;
 // Neither the list nor the journal may be dragged smaller than this.
 constexpr int HauteurMinimale = 30;
+constexpr int TailleMinimaleFenetre = 300;
 constexpr UINT IntervalleTimerDog = 10000;
+
+int DpiEcranSysteme() noexcept
+{
+    // The program declares itself aware of the system dpi: this is the dpi its windows are drawn at.
+    const HDC ecran = ::GetDC(nullptr);
+    if (!ecran)
+        return 96;
+    const int dpi = ::GetDeviceCaps(ecran, LOGPIXELSY);
+    ::ReleaseDC(nullptr, ecran);
+    return dpi > 0 ? dpi : 96;
+}
 
 bool FichierExiste(const std::string &chemin) noexcept
 {
@@ -32,7 +47,14 @@ bool FichierExiste(const std::string &chemin) noexcept
 }
 } // namespace
 
+TForm1::TSourceDpi TForm1::SourceDpi = &DpiEcranSysteme;
+
 TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {}
+
+int TForm1::Echelle(int taille96) const noexcept
+{
+    return ::MulDiv(taille96, Dpi, 96);
+}
 
 TForm1::~TForm1()
 {
@@ -44,7 +66,11 @@ uint32_t TForm1::Cree(int affichage)
 {
     const std::string titre = TexteAnsi("Surveille les services VESK");
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT r{0, 0, LargeurClient, HauteurClient};
+    Dpi = SourceDpi ? SourceDpi() : 96;
+    if (Dpi <= 0)
+        Dpi = 96;
+    HauteurPanel1 = Echelle(HauteurPanel1Initiale);
+    RECT r{0, 0, Echelle(LargeurClient), Echelle(HauteurClient)};
     ::AdjustWindowRectEx(&r, style, FALSE, 0);
     if (const uint32_t code = CreeFenetre(NomClasse, style, WS_EX_CONTROLPARENT, titre.c_str(), CW_USEDEFAULT,
                                           CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, 0))
@@ -57,29 +83,35 @@ uint32_t TForm1::Cree(int affichage)
 uint32_t TForm1::CreeComposants()
 {
     const HWND h = Handle();
-    if (const uint32_t code = Police.Cree("Tahoma", -11))
+    if (const uint32_t code = Police.Cree("Tahoma", Echelle(HauteurPolice)))
         return code;
     if (const uint32_t code = CreeImagesEtat(ImageListEtat))
         return code;
 
-    uint32_t code = ListViewServeurs.Cree(h, IdListViewServeurs, Marge, Marge, LargeurClient - 2 * Marge, 215);
+    // The first layout; Dispose gives every control its place from the client area right after.
+    const int largeur = Echelle(LargeurClient);
+    const int marge = Echelle(Marge);
+    uint32_t code = ListViewServeurs.Cree(h, IdListViewServeurs, marge, marge, largeur - 2 * marge, Echelle(215));
     if (code == 0)
-        code = Splitter1.Cree(h, IdSplitter1, 0, 221, LargeurClient, HauteurSplitter, &TForm1::SurSplitter1, this);
+        code = Splitter1.Cree(h, IdSplitter1, 0, Echelle(221), largeur, Echelle(HauteurSplitter), &TForm1::SurSplitter1,
+                              this);
     if (code == 0)
-        code = Panel1.Cree(h, IdPanel1, 0, 227, LargeurClient, HauteurPanel1);
+        code = Panel1.Cree(h, IdPanel1, 0, Echelle(227), largeur, HauteurPanel1);
     if (code == 0)
-        code = Memo1.Cree(Panel1.Handle(), IdMemo1, Marge, 0, LargeurClient - 2 * Marge, HauteurPanel1 - Marge);
+        code = Memo1.Cree(Panel1.Handle(), IdMemo1, marge, 0, largeur - 2 * marge, HauteurPanel1 - marge);
     if (code == 0)
-        code = Panel2.Cree(h, IdPanel2, 0, 416, LargeurClient, HauteurPanel2);
+        code = Panel2.Cree(h, IdPanel2, 0, Echelle(416), largeur, Echelle(HauteurPanel2));
     if (code == 0)
-        code = ButtonToutCocher.Cree(Panel2.Handle(), IdButtonToutCocher, TexteAnsi("Tout cocher"), 8, 6, 105, 29);
+        code = ButtonToutCocher.Cree(Panel2.Handle(), IdButtonToutCocher, TexteAnsi("Tout cocher"), Echelle(8),
+                                     Echelle(6), Echelle(105), Echelle(29));
     if (code == 0)
-        code = ButtonRienCocher.Cree(Panel2.Handle(), IdButtonRienCocher, TexteAnsi("Tout décocher"), 124, 6, 105, 29);
+        code = ButtonRienCocher.Cree(Panel2.Handle(), IdButtonRienCocher, TexteAnsi("Tout décocher"), Echelle(124),
+                                     Echelle(6), Echelle(105), Echelle(29));
     if (code == 0)
         code = CheckBoxRedemarrer.Cree(Panel2.Handle(), IdCheckBoxRedemarrer, TexteAnsi("Redémarrer service si arrêté"),
-                                       272, 12, 205, 17);
+                                       Echelle(272), Echelle(12), Echelle(205), Echelle(17));
     if (code == 0)
-        code = StatusBar1.Cree(h, IdStatusBar1, HauteurStatusBar1);
+        code = StatusBar1.Cree(h, IdStatusBar1, Echelle(HauteurStatusBar1));
     if (code != 0)
         return code;
 
@@ -87,13 +119,13 @@ uint32_t TForm1::CreeComposants()
                                 ButtonRienCocher.Handle(), CheckBoxRedemarrer.Handle(), StatusBar1.Handle()})
         Police.Applique(controle);
     ListViewServeurs.DefinitImagesPetites(ImageListEtat.Handle());
-    ListViewServeurs.AjouteColonne(TexteAnsi("Non serveur"), 150);
-    ListViewServeurs.AjouteColonne(TexteAnsi("Date service"), 130);
-    ListViewServeurs.AjouteColonne(TexteAnsi("Nbr Erreurs"), 70);
-    ListViewServeurs.AjouteColonne(TexteAnsi("Date dernière erreur"), 130);
-    ListViewServeurs.AjouteColonne(TexteAnsi("Type d'erreur"), 290);
-    ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), 100);
-    StatusBar1.DefinitPanneaux({200, 250, 50});
+    ListViewServeurs.AjouteColonne(TexteAnsi("Non serveur"), Echelle(150));
+    ListViewServeurs.AjouteColonne(TexteAnsi("Date service"), Echelle(130));
+    ListViewServeurs.AjouteColonne(TexteAnsi("Nbr Erreurs"), Echelle(70));
+    ListViewServeurs.AjouteColonne(TexteAnsi("Date dernière erreur"), Echelle(130));
+    ListViewServeurs.AjouteColonne(TexteAnsi("Type d'erreur"), Echelle(290));
+    ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), Echelle(100));
+    StatusBar1.DefinitPanneaux({Echelle(200), Echelle(250), Echelle(50)});
     Dispose();
     return TimerDog.Demarre(h, IdTimerDog, IntervalleTimerDog);
 }
@@ -107,12 +139,15 @@ void TForm1::Dispose() noexcept
     ::GetClientRect(h, &client);
     const int largeur = client.right;
     StatusBar1.Place(largeur, client.bottom);
+    const int marge = Echelle(Marge);
+    const int hauteurPanel2 = Echelle(HauteurPanel2);
+    const int hauteurSplitter = Echelle(HauteurSplitter);
     const int basPanel2 = client.bottom - StatusBar1.Hauteur();
-    const int hautPanel2 = basPanel2 - HauteurPanel2;
+    const int hautPanel2 = basPanel2 - hauteurPanel2;
     const int hautPanel1 = hautPanel2 - HauteurPanel1;
-    const int hautSplitter = hautPanel1 - HauteurSplitter;
-    const int hauteurListe = hautSplitter - Marge;
-    const int largeurInterieure = largeur - 2 * Marge;
+    const int hautSplitter = hautPanel1 - hauteurSplitter;
+    const int hauteurListe = hautSplitter - marge;
+    const int largeurInterieure = largeur - 2 * marge;
     // One deferred move, so that the controls are repainted once and together.
     HDWP pose = ::BeginDeferWindowPos(5);
     const auto place = [&pose](HWND c, int x, int y, int l, int ht) {
@@ -120,14 +155,14 @@ void TForm1::Dispose() noexcept
             pose =
                 ::DeferWindowPos(pose, c, nullptr, x, y, l > 0 ? l : 0, ht > 0 ? ht : 0, SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    place(ListViewServeurs.Handle(), Marge, Marge, largeurInterieure, hauteurListe);
-    place(Splitter1.Handle(), 0, hautSplitter, largeur, HauteurSplitter);
+    place(ListViewServeurs.Handle(), marge, marge, largeurInterieure, hauteurListe);
+    place(Splitter1.Handle(), 0, hautSplitter, largeur, hauteurSplitter);
     place(Panel1.Handle(), 0, hautPanel1, largeur, HauteurPanel1);
-    place(Panel2.Handle(), 0, hautPanel2, largeur, HauteurPanel2);
+    place(Panel2.Handle(), 0, hautPanel2, largeur, hauteurPanel2);
     if (pose)
         ::EndDeferWindowPos(pose);
-    ::MoveWindow(Memo1.Handle(), Marge, 0, largeurInterieure > 0 ? largeurInterieure : 0,
-                 HauteurPanel1 - Marge > 0 ? HauteurPanel1 - Marge : 0, TRUE);
+    ::MoveWindow(Memo1.Handle(), marge, 0, largeurInterieure > 0 ? largeurInterieure : 0,
+                 HauteurPanel1 - marge > 0 ? HauteurPanel1 - marge : 0, TRUE);
 }
 
 void TForm1::SurSplitter1(void *fenetre, int deplacement)
@@ -136,12 +171,14 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
     RECT client{};
     ::GetClientRect(soi->Handle(), &client);
     // Height the list and the journal share between them.
-    const int partage = client.bottom - soi->StatusBar1.Hauteur() - HauteurPanel2 - HauteurSplitter - Marge;
+    const int partage = client.bottom - soi->StatusBar1.Hauteur() - soi->Echelle(HauteurPanel2) -
+                        soi->Echelle(HauteurSplitter) - soi->Echelle(Marge);
+    const int minimale = soi->Echelle(HauteurMinimale);
     int hauteur = soi->HauteurPanel1 - deplacement;
-    if (hauteur > partage - HauteurMinimale)
-        hauteur = partage - HauteurMinimale;
-    if (hauteur < HauteurMinimale)
-        hauteur = HauteurMinimale;
+    if (hauteur > partage - minimale)
+        hauteur = partage - minimale;
+    if (hauteur < minimale)
+        hauteur = minimale;
     if (hauteur != soi->HauteurPanel1) {
         soi->HauteurPanel1 = hauteur;
         soi->Dispose();
@@ -267,13 +304,30 @@ void TForm1::LanceCycle()
         Detruit();
 }
 
+bool TForm1::EtapesFermeture()
+{
+    if (FermetureFaite)
+        return true;
+    if (!FormCloseQuery())
+        return false;
+    FormClose();
+    FermetureFaite = true;
+    return true;
+}
+
+void TForm1::FinDeSession()
+{
+    // Windows may end the process without a close: what a close would keep is kept now. A cycle waiting for a
+    // server further down the stack goes on; the window stays until the process ends.
+    (void)EtapesFermeture();
+}
+
 void TForm1::OnClose()
 {
     if (FermetureDemandee)
         return; // already closed, the window only waits for the cycle to unwind
-    if (!FormCloseQuery())
+    if (!EtapesFermeture())
         return;
-    FormClose();
     if (CycleEnCours) {
         // A cycle is waiting for a server further down the stack: the quit request ends that wait and those
         // of the rows that follow at once, and the window is destroyed once the cycle has unwound.
@@ -326,8 +380,8 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETMINMAXINFO: {
         auto *mm = reinterpret_cast<MINMAXINFO *>(lParam);
-        mm->ptMinTrackSize.x = 300;
-        mm->ptMinTrackSize.y = 300;
+        mm->ptMinTrackSize.x = Echelle(TailleMinimaleFenetre);
+        mm->ptMinTrackSize.y = Echelle(TailleMinimaleFenetre);
         return 0;
     }
     case WM_COMMAND:
@@ -351,6 +405,12 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CLOSE:
         OnClose();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE; // a watchdog never holds the session back
+    case WM_ENDSESSION:
+        if (wParam != FALSE)
+            FinDeSession();
         return 0;
     case WM_DESTROY:
         TimerDog.Arrete();

@@ -59,6 +59,12 @@ class TForm1 : public TUiFenetre
     // The monitor kept in a row's data slot, or nullptr.
     [[nodiscard]] TSurveilleUnServeur *Surveillant(int ligne) const noexcept;
 
+    // The screen's dots per inch, read when the window is created (test seam: the system's unless replaced).
+    using TSourceDpi = int (*)();
+    static TSourceDpi SourceDpi;
+    // A size given for 96 dpi, at the screen's scale.
+    [[nodiscard]] int Echelle(int taille96) const noexcept;
+
     TUiListView ListViewServeurs;
     TUiSeparateur Splitter1;
     TUiPanneau Panel1;
@@ -125,6 +131,11 @@ class TForm1 : public TUiFenetre
     void OnCommand(UINT id, UINT notification);
     LRESULT OnNotify(const NMHDR &entete);
     void OnClose();
+    // The closing steps (selection saved, end line journaled), done once whether the window is closed or the
+    // session ends first; false when FormCloseQuery refused.
+    bool EtapesFermeture();
+    // The session ends (logoff, shutdown, restart): the process may be ended as soon as this returns.
+    void FinDeSession();
     // Runs a cycle and then, when the window was closed during it, destroys the window now that nothing
     // waits on it any more.
     void LanceCycle();
@@ -133,7 +144,10 @@ class TForm1 : public TUiFenetre
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
+    int Dpi = 96;
     int HauteurPanel1 = 189;
     // Set when the window was asked to close while a cycle waited for a server.
     bool FermetureDemandee = false;
+    // The closing steps have run (at a close or at the end of the session).
+    bool FermetureFaite = false;
 };

@@ -258,6 +258,13 @@ void TClientSocket::Close() noexcept
     // Events already queued belong to the closed socket, whose handle value a new socket may reuse.
     MSG m;
     while (Aiguillage != nullptr && ::PeekMessageA(&m, Aiguillage->Fenetre.get(), Message, Message, PM_REMOVE)) {
+        // The filter does not hold for a quit request: it is handed out whatever the window and range asked for,
+        // and it belongs to whoever waits or runs the main loop. It comes only once the queue holds nothing else
+        // that the filter selects, so the purge is over.
+        if (m.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
     }
 }
 

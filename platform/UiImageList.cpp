@@ -2,8 +2,16 @@
 
 TUiImageList::~TUiImageList()
 {
-    if (Liste)
-        ::ImageList_Destroy(Liste);
+    (void)Libere();
+}
+
+bool TUiImageList::Libere() noexcept
+{
+    if (!Liste)
+        return false;
+    const bool detruite = ::ImageList_Destroy(Liste) != FALSE;
+    Liste = nullptr;
+    return detruite;
 }
 
 uint32_t TUiImageList::Cree(int largeur, int hauteur) noexcept

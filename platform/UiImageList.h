@@ -24,6 +24,8 @@ class TUiImageList
     [[nodiscard]] uint32_t Ajoute(TDessin dessin) noexcept;
     [[nodiscard]] HIMAGELIST Handle() const noexcept { return Liste; }
     [[nodiscard]] int Nombre() const noexcept;
+    // Destroys the list now; true when Windows still knew it (nobody else destroyed it behind its owner's back).
+    bool Libere() noexcept;
 
   private:
     HIMAGELIST Liste = nullptr;

@@ -6,10 +6,13 @@
 
 uint32_t TUiListView::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int hauteur) noexcept
 {
-    Liste = ::CreateWindowExA(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL, x, y,
-        largeur, hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr), nullptr);
+    Liste = ::CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+                              // Shared image lists: the image list has one owner, which destroys it; without this style
+                              // the control would destroy it too.
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_SHOWSELALWAYS |
+                                  LVS_SINGLESEL | LVS_SHAREIMAGELISTS,
+                              x, y, largeur, hauteur, parent, reinterpret_cast<HMENU>(id), ::GetModuleHandleA(nullptr),
+                              nullptr);
     if (!Liste) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_INVALID_FUNCTION;

@@ -8,7 +8,7 @@ if [ -z "${DISPLAY:-}" ] || [ "${VE_XVFB:-}" = 1 ]; then
     # Xvfb must be up before the first Wine process, or later windows never appear.
     for n in $(seq 91 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
         echo $! > "$VE_BUILD/xvfb.pid"
         for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
         export DISPLAY=":$n"

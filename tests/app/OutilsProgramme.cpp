@@ -1,6 +1,7 @@
 #include "tests/app/OutilsProgramme.h"
 
 #include "app/FVavovirudEzedivu.h"
+#include "tests/recovery/Outils.h"
 
 #include <string>
 
@@ -39,4 +40,18 @@ TGardeProcessus::~TGardeProcessus()
         ::TerminateProcess(P.Processus.get(), 1);
         ::WaitForSingleObject(P.Processus.get(), 5000);
     }
+}
+
+TInfoProcessus LanceConsole(const std::string &domaines, const std::string &dossier, const std::string &autres)
+{
+    std::string ligne(1, '"');
+    ligne += DossierBinaires();
+    ligne += "\\VavovirudEzedivu.exe\" \"";
+    ligne += domaines;
+    ligne += '"';
+    if (!autres.empty()) {
+        ligne += ' ';
+        ligne += autres;
+    }
+    return Lance(ligne, dossier);
 }

@@ -278,3 +278,19 @@ TEST_F(TestCycleSurveillance, BoutonsEtInterrupteurAgissentALaLigneSuivante)
     EXPECT_TRUE(RedemarrageActif);
 }
 } // namespace
+
+namespace {
+TEST_F(TestCycleSurveillance, CodeNegatifEnDecimalSigne)
+{
+    // A peer reporting a negative error code: the journal and the column read it as the signed number it is.
+    TPointService point;
+    TOptionsPointService options;
+    options.CommandeReponse = 1;
+    options.Param1 = -5;
+    ASSERT_EQ(point.Demarre("127.0.3.22", 5010, options), 0u);
+    OuvreEtAttendPremierCycle({"127.0.3.22"});
+    ASSERT_TRUE(TexteErreurSysteme(static_cast<uint32_t>(-5)).empty());
+    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur -5");
+    EXPECT_THAT(LignesCycle().at(0), EndsWith(A("] Erreur n°-5 : Erreur -5")));
+}
+} // namespace

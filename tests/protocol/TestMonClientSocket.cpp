@@ -255,3 +255,27 @@ TEST(ClientSocket, MemeAdresseAuxLettresPres)
     EXPECT_EQ(s.Address("0x7F.0.1.27"), static_cast<uint32_t>(WSAEISCONN));
     EXPECT_TRUE(s.Active());
 }
+
+TEST(ClientSocket, FermetureLaisseLaDemandeDeQuitter)
+{
+    // A socket closed while a quit request waits in the queue: the purge of its own events must leave the quit
+    // where it is, or the program's loop and every wait would miss it.
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre("127.0.1.28", 5010, {}), 0u);
+    TClientSocket s;
+    ASSERT_EQ(s.Address("127.0.1.28"), 0u);
+    ASSERT_EQ(s.Port(5010), 0u);
+    ASSERT_EQ(s.Open(), 0u);
+    // The connection's event is queued, not dispatched.
+    ASSERT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_POSTMESSAGE), WAIT_OBJECT_0);
+    ::PostQuitMessage(7);
+    s.Close();
+
+    MSG m{};
+    ASSERT_TRUE(::PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_EQ(AttendCondition(5000, 0, nullptr), Code::Quitter);
+    // Leaves the queue as it found it for the next test.
+    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
