@@ -8,16 +8,14 @@ std::vector<std::string> LitLignesSelection(std::string_view contenu)
     std::vector<std::string> lignes;
     size_t debut = 0;
     size_t i = 0;
-    while (i < contenu.size())
-    {
+    while (i < contenu.size()) {
         const char c = contenu[i];
-        if (c != '\r' && c != '\n')
-        {
+        if (c != '\r' && c != '\n') {
             ++i;
             continue;
         }
         lignes.emplace_back(contenu.substr(debut, i - debut));
-        i += (c == '\r' && i + 1 < contenu.size() && contenu[i + 1] == '\n') ? 2 : 1;
+        i += (c == '\r' && i + 1 < contenu.size() && contenu[i + 1] == '\n') ? 2u : 1u;
         debut = i;
     }
     if (debut < contenu.size())
@@ -28,8 +26,7 @@ std::vector<std::string> LitLignesSelection(std::string_view contenu)
 std::string EcritLignesSelection(const std::vector<std::string> &noms)
 {
     std::string texte;
-    for (const std::string &nom : noms)
-    {
+    for (const std::string &nom : noms) {
         texte += nom;
         texte += "\r\n";
     }

@@ -6,19 +6,34 @@
 #include <lm.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
 
+// Read from the buffer NetShareGetInfo hands back at level 2.
+static_assert(sizeof(SHARE_INFO_2) == (sizeof(void *) == 4 ? 32 : 56), "share record of the platform's size");
+static_assert(offsetof(SHARE_INFO_2, shi2_path) == (sizeof(void *) == 4 ? 24 : 40), "path where the platform puts it");
+
 namespace {
 std::atomic<TNetShareGetInfo> LitPartageRemplace{nullptr};
 std::atomic<TNetApiBufferFree> LibereTamponRemplace{nullptr};
 std::atomic<TGetSystemDirectoryA> DossierSystemeRemplace{nullptr};
 
-std::mutex VerrouDossierSysteme;
-std::string CacheDossierSysteme;
+// Never destroyed, on purpose: a restart thread may still be inside DossierSysteme while the process runs its
+// static destructors at exit, and must find the cache and its lock whole. The system frees them with the process.
+struct TCacheDossierSysteme
+{
+    std::mutex Verrou;
+    std::string Texte;
+};
+TCacheDossierSysteme &CacheDossierSysteme()
+{
+    static TCacheDossierSysteme *const cache = new TCacheDossierSysteme;
+    return *cache;
+}
 
 constexpr char DossierSystemeParDefaut[] = "C:\\Windows\\System32";
 
@@ -92,9 +107,10 @@ std::string DossierSysteme()
 {
     // Restart threads call this together: the lock makes the first fill happen once and every caller gets a
     // copy of the whole text.
-    const std::lock_guard<std::mutex> verrou(VerrouDossierSysteme);
-    if (!CacheDossierSysteme.empty())
-        return CacheDossierSysteme;
+    TCacheDossierSysteme &cache = CacheDossierSysteme();
+    const std::lock_guard<std::mutex> verrou(cache.Verrou);
+    if (!cache.Texte.empty())
+        return cache.Texte;
     char dossier[MAX_PATH]{};
     const TGetSystemDirectoryA remplace = DossierSystemeRemplace.load(std::memory_order_acquire);
     const UINT n = (remplace ? remplace : ::GetSystemDirectoryA)(dossier, MAX_PATH);
@@ -104,7 +120,7 @@ std::string DossierSysteme()
     std::string texte(dossier, n);
     if (texte.back() == '\\')
         texte.pop_back();
-    CacheDossierSysteme = texte;
+    cache.Texte = texte;
     return texte;
 }
 
@@ -153,6 +169,7 @@ void RemplaceGetSystemDirectory(TGetSystemDirectoryA fonction) noexcept
 
 void OublieDossierSysteme() noexcept
 {
-    const std::lock_guard<std::mutex> verrou(VerrouDossierSysteme);
-    CacheDossierSysteme.clear();
+    TCacheDossierSysteme &cache = CacheDossierSysteme();
+    const std::lock_guard<std::mutex> verrou(cache.Verrou);
+    cache.Texte.clear();
 }

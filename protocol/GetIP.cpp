@@ -13,9 +13,10 @@
 #include <mutex>
 #include <string_view>
 
-// Declared in this order so that the lock goes first at exit, then the array.
-std::vector<TUneStation> Stations;
-TVerrouStations VerrouStations;
+// Never destroyed, on purpose: a thread may still be resolving a name while the process runs its static
+// destructors at exit, and must find the cache and its lock whole. The system frees them with the process.
+std::vector<TUneStation> &Stations = *new std::vector<TUneStation>;
+TVerrouStations &VerrouStations = *new TVerrouStations;
 
 namespace {
 uint32_t ResolveurSysteme(const std::string &nom, std::string &adresse)

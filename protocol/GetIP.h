@@ -14,7 +14,7 @@ struct TUneStation
     uint32_t Instant = 0; // tick count when Adresse was last stored
 };
 
-// A critical section that lives as long as the program.
+// A critical section that lives as long as the process.
 class TVerrouStations
 {
   public:
@@ -32,8 +32,8 @@ class TVerrouStations
 inline constexpr uint32_t DureeStation = 300000; // ms an address is served from the cache
 
 // One entry per distinct name (ASCII letter case aside) resolved during the run; never shrinks.
-extern std::vector<TUneStation> Stations;
-extern TVerrouStations VerrouStations;
+extern std::vector<TUneStation> &Stations;
+extern TVerrouStations &VerrouStations;
 
 // The IPv4 address of a name: 0, 87 (empty name), the resolver's error, or 10062. Failures are not cached.
 [[nodiscard]] uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept;

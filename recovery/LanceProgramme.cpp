@@ -4,6 +4,9 @@
 
 #include <new>
 
+// The startup record handed to CreateProcessA: 68 bytes for the 32-bit program, 104 for a 64-bit build.
+static_assert(sizeof(STARTUPINFOA) == (sizeof(void *) == 4 ? 68 : 104), "startup record of the platform's size");
+
 bool LanceProgramme(const std::string &ligneCommande, const std::string &repertoire, uint16_t affichage,
                     uint32_t delaiMs) noexcept
 {

@@ -5,6 +5,9 @@
 
 #include <atomic>
 
+// Filled by the service manager: seven 32-bit fields in both widths.
+static_assert(sizeof(SERVICE_STATUS) == 28, "service status as the service manager fills it");
+
 namespace {
 std::atomic<TOuvreGestionnaire> OuvreGestionnaireRemplace{nullptr};
 

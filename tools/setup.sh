@@ -7,7 +7,7 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 # The product is a 32-bit program; the tests run the same sources built for 64-bit Windows under wine64,
-# because this workplace's kernel refuses 32-bit Linux executables (the 32-bit Wine loader among them).
+# because a kernel that runs no 32-bit Linux programs cannot run the 32-bit Wine loader.
 for p in cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth googletest \
          locales imagemagick x11-utils clang libclang-rt-14-dev; do
     have "$p" || need+=("$p")

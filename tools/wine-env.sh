@@ -1,6 +1,6 @@
 # Sourced: the Wine environment of a build folder (default: build/ at the top of the repository).
 # Everything lives inside the build folder: the prefix, and HOME, which Wine's Documents folder links to.
-# 64-bit Wine: the kernel here refuses 32-bit Linux executables, so the tests run the x86-64 Windows build.
+# 64-bit Wine: on a kernel that runs no 32-bit Linux programs, the tests run the x86-64 Windows build.
 _racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export VE_BUILD="${VE_BUILD:-$_racine/build}"
 export WINEPREFIX="$VE_BUILD/wineprefix"
