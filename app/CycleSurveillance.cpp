@@ -48,49 +48,84 @@ void TForm1::TimerDogTimer()
     if (CycleEnCours)
         return;
     CycleEnCours = true;
-    const int n = ListViewServeurs.NombreLignes();
-    // Once the window was asked to close, the waiting query has ended and nothing more is recorded.
-    for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
-        SurveilleLigne(ligne);
+    if (Simultanes > 1) {
+        CycleSimultane();
+    } else {
+        const int n = ListViewServeurs.NombreLignes();
+        // Once the window was asked to close, the waiting query has ended and nothing more is recorded.
+        for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
+            SurveilleLigne(ligne);
+    }
     if (DemarrageReussi && !FermetureDemandee)
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
                                        TexteDuree(EcartTicks(TickDebut, TicksActuels()) / 1000));
     CycleEnCours = false;
 }
 
-void TForm1::SurveilleLigne(int ligne)
+bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
 {
     if (!ListViewServeurs.Coche(ligne)) {
         ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
-        return;
+        return false;
     }
     TSurveilleUnServeur *const s = Surveillant(ligne);
     if (!s)
-        return;
+        return false;
     ListViewServeurs.DefinitImage(ligne, ImageEnCours);
-    const std::string nom = ListViewServeurs.Texte(ligne, ColonneNom);
-
+    tour.Ligne = ligne;
+    tour.Surveillant = s;
+    tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
+    tour.RedemarrageActif = RedemarrageActif;
     if (s->ThreadRedemarrage) {
         if (s->ThreadRedemarrage->Occupe())
-            return;
+            return false;
         // Read only after Occupe was seen false: the thread stores its result before it clears the flag.
-        const int32_t resultat = s->ThreadRedemarrage->Resultat();
-        if (resultat == 0) {
-            Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Service redémarré")));
-            s->ErreurSignalee = false;
-        } else {
-            Journalise(LigneJournalCycle(nom, HeureActuelle(),
-                                         TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)));
-            s->ErreurSignalee = true;
-        }
+        tour.ResultatThread = s->ThreadRedemarrage->Resultat();
         s->ThreadRedemarrage->DemandeTerminaison();
         s->ThreadRedemarrage = nullptr;
     }
+    return true;
+}
 
-    const uint32_t code = s->InfoServeur->DemandeInfo(nom, DelaiReponseMs, DelaiConnexionMs);
+void TForm1::JournaliseFinThread(TTourLigne &tour)
+{
+    if (!tour.ResultatThread)
+        return;
+    const int32_t resultat = *tour.ResultatThread;
+    tour.ResultatThread.reset();
+    if (resultat == 0) {
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Service redémarré")));
+        tour.Surveillant->ErreurSignalee = false;
+    } else {
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(),
+                                     TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)));
+        tour.Surveillant->ErreurSignalee = true;
+    }
+}
+
+void TForm1::SurveilleLigne(int ligne)
+{
+    TTourLigne tour;
+    if (!DebuteTour(ligne, tour))
+        return;
+    JournaliseFinThread(tour);
+    TSurveilleUnServeur *const s = tour.Surveillant;
+    const uint32_t code = s->InfoServeur->DemandeInfo(tour.Nom, DelaiReponseMs, DelaiConnexionMs);
     if (FermetureDemandee)
         return;
+    // The switch as it stands now: a click during the query counts for this very row.
+    EnregistreResultat(tour, code, s->InfoServeur->DateService, RedemarrageActif);
+    // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
+    // painting what it has invalidated is enough, and costs far less than repainting the whole window.
+    ::UpdateWindow(ListViewServeurs.Handle());
+}
 
+void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService,
+                                bool redemarrageActif)
+{
+    const int ligne = tour.Ligne;
+    TSurveilleUnServeur *const s = tour.Surveillant;
+    const std::string &nom = tour.Nom;
     if (code != 0) {
         ListViewServeurs.DefinitImage(ligne, ImageErreur);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService, "???");
@@ -103,14 +138,14 @@ void TForm1::SurveilleLigne(int ligne)
             Journalise(LigneJournalCycle(nom, ListViewServeurs.Texte(ligne, ColonneDateErreur),
                                          TexteAnsi("] Erreur n°") + TexteCode(code) + " : " + texteErreur));
             s->ErreurSignalee = true;
-        } else if (s->TesteRedemarrage(code)) {
+        } else if (s->TesteRedemarrage(code, redemarrageActif)) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")));
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
     } else {
         ListViewServeurs.DefinitImage(ligne, ImageOk);
-        const std::string &date = s->InfoServeur->DateService;
-        ListViewServeurs.DefinitTexte(ligne, ColonneDateService, date.empty() ? std::string("(ancien)") : date);
+        ListViewServeurs.DefinitTexte(ligne, ColonneDateService,
+                                      dateService.empty() ? std::string("(ancien)") : dateService);
         ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, std::string());
         s->TermineErreur();
         if (s->ErreurSignalee) {
@@ -118,7 +153,4 @@ void TForm1::SurveilleLigne(int ligne)
             s->ErreurSignalee = false;
         }
     }
-    // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
-    // painting what it has invalidated is enough, and costs far less than repainting the whole window.
-    ::UpdateWindow(ListViewServeurs.Handle());
 }

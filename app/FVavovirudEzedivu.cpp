@@ -1,5 +1,6 @@
 #include "app/FVavovirudEzedivu.h"
 
+#include "app/ArgumentsConsole.h"
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/ImagesEtat.h"
@@ -197,9 +198,23 @@ void TForm1::FormCreate()
     StatusBar1.DefinitTexte(0, TexteAnsi("Surveillance du service VESK"));
     StatusBar1.DefinitTexte(1, TexteAnsi("Version 1.01"));
 
+    const TArgumentsConsole parametres = AnalyseArguments(Arguments);
+    for (const TArgumentsConsole::TArgumentRefuse &refuse : parametres.Refuses) {
+        if (refuse.Refus == TArgumentsConsole::TRefus::SimultanesInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le nombre de serveurs interrogés à la fois va de 1 à 256 ; "
+                                        "la valeur ") +
+                              std::to_string(parametres.Simultanes) + TexteAnsi(" est gardée."));
+        else
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" inconnu : ignoré, les réglages par défaut sont gardés."));
+    }
+    Simultanes = parametres.Simultanes;
+    RedemarrerSiMuet = parametres.RedemarrerSiMuet;
+
     std::string chemin;
-    if (!Arguments.empty()) {
-        chemin = Arguments.front();
+    if (parametres.CheminDonne) {
+        chemin = parametres.Chemin;
     } else {
         const std::string partage = CheminPartage("NETLOGON");
         if (partage.empty()) {
@@ -229,6 +244,7 @@ void TForm1::FormCreate()
         std::unique_ptr<TSurveilleUnServeur> surveillant;
         try {
             surveillant = std::make_unique<TSurveilleUnServeur>(nom);
+            surveillant->RedemarreSiMuet = RedemarrerSiMuet;
         } catch (const std::bad_alloc &) {
             // The row still shows the server; without a monitor the cycle passes it by.
         }

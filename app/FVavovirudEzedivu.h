@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,23 @@ class TForm1 : public TUiFenetre
         ColonneDureeErreur = 5,
     };
 
+    // One server's turn in a watch cycle, from its start to the recording of its query's result.
+    struct TTourLigne
+    {
+        int Ligne = 0;
+        TSurveilleUnServeur *Surveillant = nullptr;
+        std::string Nom;
+        // The result of a restart thread collected at the start of the turn, journaled at its place.
+        std::optional<int32_t> ResultatThread;
+        // The restart switch as it stood when the query was started.
+        bool RedemarrageActif = false;
+    };
+
+    // How many checked servers are asked at the same time (from the command line; 1 asks them in turn).
+    uint32_t Simultanes = 1;
+    // A server that does not answer in time (1460) is restarted too (from the command line).
+    bool RedemarrerSiMuet = false;
+
     // Control ids; the timer's too.
     enum EIdControle : UINT_PTR
     {
@@ -139,8 +157,18 @@ class TForm1 : public TUiFenetre
     // Runs a cycle and then, when the window was closed during it, destroys the window now that nothing
     // waits on it any more.
     void LanceCycle();
-    // One server's turn in the watch cycle.
+    // One server's turn in the watch cycle, asked and recorded at once.
     void SurveilleLigne(int ligne);
+    // The watch cycle that asks up to Simultanes servers at a time and records their results in row order.
+    void CycleSimultane();
+    // The start of a row's turn: its image, and the restart thread collected. False when the row is not asked in
+    // this cycle.
+    [[nodiscard]] bool DebuteTour(int ligne, TTourLigne &tour);
+    // Journals the result of the restart thread collected at the start of the turn, if any.
+    void JournaliseFinThread(TTourLigne &tour);
+    // Records a query's result in the row, the monitor's bookkeeping and the journal.
+    void EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService,
+                            bool redemarrageActif);
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;

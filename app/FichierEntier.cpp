@@ -14,20 +14,15 @@ uint32_t LitFichierEntier(const std::string &chemin, std::string &contenu)
         return ::GetLastError();
     if (taille.QuadPart > 64 * 1024 * 1024)
         return ERROR_FILE_TOO_LARGE;
-    try
-    {
+    try {
         contenu.resize(static_cast<size_t>(taille.QuadPart));
-    }
-    catch (...)
-    {
+    } catch (...) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     size_t lu = 0;
-    while (lu < contenu.size())
-    {
+    while (lu < contenu.size()) {
         DWORD n = 0;
-        if (!::ReadFile(f.get(), contenu.data() + lu, static_cast<DWORD>(contenu.size() - lu), &n, nullptr))
-        {
+        if (!::ReadFile(f.get(), contenu.data() + lu, static_cast<DWORD>(contenu.size() - lu), &n, nullptr)) {
             const DWORD err = ::GetLastError();
             contenu.clear();
             return err;
@@ -49,12 +44,11 @@ uint32_t RemplaceFichier(const std::string &chemin, const std::string &contenu)
         if (!f)
             return ::GetLastError();
         size_t ecrit = 0;
-        while (ecrit < contenu.size())
-        {
+        while (ecrit < contenu.size()) {
             DWORD n = 0;
-            if (!::WriteFile(f.get(), contenu.data() + ecrit, static_cast<DWORD>(contenu.size() - ecrit), &n, nullptr) ||
-                n == 0)
-            {
+            if (!::WriteFile(f.get(), contenu.data() + ecrit, static_cast<DWORD>(contenu.size() - ecrit), &n,
+                             nullptr) ||
+                n == 0) {
                 const DWORD err = ::GetLastError();
                 f.reset();
                 ::DeleteFileA(temporaire.c_str());
@@ -62,16 +56,14 @@ uint32_t RemplaceFichier(const std::string &chemin, const std::string &contenu)
             }
             ecrit += n;
         }
-        if (!::FlushFileBuffers(f.get()))
-        {
+        if (!::FlushFileBuffers(f.get())) {
             const DWORD err = ::GetLastError();
             f.reset();
             ::DeleteFileA(temporaire.c_str());
             return err;
         }
     }
-    if (!::MoveFileExA(temporaire.c_str(), chemin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    {
+    if (!::MoveFileExA(temporaire.c_str(), chemin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD err = ::GetLastError();
         ::DeleteFileA(temporaire.c_str());
         return err;

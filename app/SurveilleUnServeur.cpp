@@ -8,8 +8,7 @@
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
-namespace
-{
+namespace {
 TThreadRedemarrer *DemarreVraiment(std::optional<std::string> nomMachine)
 {
     return TThreadRedemarrer::Demarre(std::move(nomMachine));
@@ -31,10 +30,11 @@ constexpr uint32_t DelaiEntreTentatives = 180;
 
 TSurveilleUnServeur::TDemarreur TSurveilleUnServeur::DemarreurRedemarrage = &DemarreVraiment;
 
-bool EstCodeRedemarrage(uint32_t code) noexcept
+bool EstCodeRedemarrage(uint32_t code, bool siMuet) noexcept
 {
-    switch (code)
-    {
+    if (siMuet && code == Code::DelaiDepasse)
+        return true;
+    switch (code) {
     case Code::ServiceInexistant:
     case Code::WsaNonConnecte:
     case Code::WsaDelaiDepasse:
@@ -86,15 +86,20 @@ void TSurveilleUnServeur::TermineErreur()
 
 bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code)
 {
+    return TesteRedemarrage(code, RedemarrageActif);
+}
+
+bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code, bool redemarrageActif)
+{
     if (DebutErreur == 0)
         return false;
     // The time in error advances even when no restart is allowed.
     DureeErreur = EcouleDansEpisode();
-    if (!RedemarrageActif)
+    if (!redemarrageActif)
         return false;
     if (DureeErreur <= DelaiRedemarrage)
         return false;
-    if (!EstCodeRedemarrage(code))
+    if (!EstCodeRedemarrage(code, RedemarreSiMuet))
         return false;
     TThreadRedemarrer *thread = DemarreurRedemarrage(NomMachine);
     // No thread could be created: nothing was attempted, so the next failing cycle may try again.

@@ -26,6 +26,8 @@ class TSurveilleUnServeur
     void TermineErreur();
     // Restart decision after a failed query; true when a restart attempt was started.
     [[nodiscard]] bool TesteRedemarrage(uint32_t code);
+    // The same decision with the restart switch as it stood when the query was started.
+    [[nodiscard]] bool TesteRedemarrage(uint32_t code, bool redemarrageActif);
 
     // Absent for the local computer.
     std::optional<std::string> NomMachine;
@@ -36,6 +38,8 @@ class TSurveilleUnServeur
     uint32_t DureeTotaleErreurs = 0;
     uint32_t DelaiRedemarrage = 0;
     bool ErreurSignalee = false;
+    // A query that was connected and not answered in time (1460) counts as a restart code too.
+    bool RedemarreSiMuet = false;
     std::unique_ptr<TGetInfoServeur> InfoServeur;
     // Not owned: the thread frees itself once the watch cycle has dismissed it.
     TThreadRedemarrer *ThreadRedemarrage = nullptr;
@@ -48,5 +52,5 @@ class TSurveilleUnServeur
     [[nodiscard]] uint32_t EcouleDansEpisode() const;
 };
 
-// The result codes of a failed query for which a restart is attempted.
-[[nodiscard]] bool EstCodeRedemarrage(uint32_t code) noexcept;
+// The result codes of a failed query for which a restart is attempted; siMuet adds 1460.
+[[nodiscard]] bool EstCodeRedemarrage(uint32_t code, bool siMuet = false) noexcept;

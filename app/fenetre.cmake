@@ -4,6 +4,7 @@ if(WIN32)
     add_library(app_fenetre STATIC
         ${CMAKE_CURRENT_LIST_DIR}/FVavovirudEzedivu.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSurveillance.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/CycleSimultane.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ImagesEtat.cpp)
     target_link_libraries(app_fenetre PUBLIC app_noyau plateforme_ui commun env protocole recuperation)

@@ -1,7 +1,7 @@
 #include "platform/ClientSocket.h"
 
 #include "common/ComparaisonAscii.h"
-#include "protocol/AdresseIPv4.h"
+#include "common/AdresseIPv4.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -299,10 +299,17 @@ void TClientSocket::SurMessageSocket(WPARAM wParam, LPARAM lParam) noexcept
     const int erreur = WSAGETSELECTERROR(lParam);
     switch (evenement) {
     case FD_CONNECT:
-        if (erreur != 0)
+        if (erreur != 0) {
             (void)Erreur(TEvenementErreur::Connexion, erreur);
-        else
+        } else {
             Etat = TEtat::Connecte;
+            if (OnConnect) {
+                try {
+                    OnConnect(Connexion);
+                } catch (const std::exception &) {
+                }
+            }
+        }
         break;
     case FD_READ:
         if (erreur != 0)

@@ -5,7 +5,7 @@
 // of its own: a console of thousands of servers creates one window, not thousands.
 #include "common/Possede.h"
 #include "platform/ClientSocketWinsock.h"
-#include "protocol/Connexion.h"
+#include "platform/Connexion.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,8 @@ class TClientSocket
   public:
     // Raised on the creating thread when data can be read.
     std::function<void(TClientWinSocket &connexion)> OnRead;
+    // Raised on the creating thread when the connection is established.
+    std::function<void(TClientWinSocket &connexion)> OnConnect;
     // Raised when an operation failed; setting numero to 0 means the failure is handled (no error raised).
     std::function<void(TClientWinSocket &connexion, TEvenementErreur evenement, int32_t &numero)> OnError;
 

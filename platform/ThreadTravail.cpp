@@ -10,10 +10,11 @@ unsigned long __stdcall TThreadTravail::Point(void *objet) noexcept
     return 0;
 }
 
-uint32_t TThreadTravail::Lance() noexcept
+uint32_t TThreadTravail::Lance(uint32_t pileReservee) noexcept
 {
     DWORD id = 0;
-    THandle thread(::CreateThread(nullptr, 0, &TThreadTravail::Point, this, CREATE_SUSPENDED, &id));
+    const DWORD drapeaux = CREATE_SUSPENDED | (pileReservee != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0u);
+    THandle thread(::CreateThread(nullptr, pileReservee, &TThreadTravail::Point, this, drapeaux, &id));
     if (!thread)
         return ::GetLastError();
     if (::ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {

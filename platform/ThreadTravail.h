@@ -19,7 +19,9 @@ class TThreadTravail
 
     // Called by the derived class once it is fully built: creates the thread suspended, then resumes it.
     // 0 on success; otherwise the OS error, no thread exists and the caller still owns the object.
-    [[nodiscard]] uint32_t Lance() noexcept;
+    // pileReservee: address space reserved for its stack (0: the program's default), for threads that exist by
+    // the hundred.
+    [[nodiscard]] uint32_t Lance(uint32_t pileReservee = 0) noexcept;
 
     [[nodiscard]] bool Terminaison() const noexcept { return TerminaisonDemandee.load(std::memory_order_acquire); }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "protocol/Connexion.h"
+#include "platform/Connexion.h"
 
 #include <cstdint>
 

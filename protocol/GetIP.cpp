@@ -69,6 +69,20 @@ void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t
     Stations.push_back(TUneStation{nom, adresse, TicksActuels()});
 }
 
+bool AdresseEnCache(const std::string &nom, std::string &adresse) noexcept
+{
+    try {
+        const std::lock_guard<TVerrouStations> garde(VerrouStations);
+        const int32_t index = ChercheStation(nom);
+        if (index < 0 || EcartTicks(Stations[static_cast<size_t>(index)].Instant, TicksActuels()) >= DureeStation)
+            return false;
+        adresse = Stations[static_cast<size_t>(index)].Adresse;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept
 {
     if (nom.empty()) {
@@ -76,18 +90,20 @@ uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept
         return Code::ParametreInvalide;
     }
     try {
-        const std::lock_guard<TVerrouStations> garde(VerrouStations);
-        const int32_t index = ChercheStation(nom);
-        if (index >= 0 && EcartTicks(Stations[static_cast<size_t>(index)].Instant, TicksActuels()) < DureeStation) {
-            adresse = Stations[static_cast<size_t>(index)].Adresse;
+        if (AdresseEnCache(nom, adresse))
             return Code::Succes;
-        }
+        // The lock is not held while the name service answers: a name it is slow to resolve must not hold the
+        // lookups of the other names, which may be asked from other threads meanwhile.
         std::string nouvelle;
         ::SetLastError(0);
-        uint32_t resultat = ResolveurActuel.load()(nom, nouvelle);
+        const uint32_t resultat = ResolveurActuel.load()(nom, nouvelle);
         if (resultat != Code::Succes)
             return resultat;
-        MemoriseStation(nom, nouvelle, index);
+        {
+            const std::lock_guard<TVerrouStations> garde(VerrouStations);
+            // Looked up again: another thread may have made or refreshed the entry meanwhile.
+            MemoriseStation(nom, nouvelle, ChercheStation(nom));
+        }
         adresse = nouvelle;
         return Code::Succes;
     } catch (const std::exception &) {

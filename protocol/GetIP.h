@@ -35,8 +35,11 @@ inline constexpr uint32_t DureeStation = 300000; // ms an address is served from
 extern std::vector<TUneStation> &Stations;
 extern TVerrouStations &VerrouStations;
 
-// The IPv4 address of a name: 0, 87 (empty name), the resolver's error, or 10062. Failures are not cached.
+// The IPv4 address of a name: 0, 87 (empty name), the resolver's error, or 10062. Failures are not cached. Safe
+// from any thread; the lock guards the cache, not the name service, so lookups of other names go on meanwhile.
 [[nodiscard]] uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept;
+// True with the address when the cache holds a fresh one for the name; never asks the name service.
+[[nodiscard]] bool AdresseEnCache(const std::string &nom, std::string &adresse) noexcept;
 // Index of the first entry of that name (ASCII letters compared without case), or -1. Caller holds the lock.
 [[nodiscard]] int32_t ChercheStation(const std::string &nom) noexcept;
 // Refreshes entry index, or appends a new one when index designates none. Caller holds the lock.

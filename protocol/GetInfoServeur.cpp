@@ -20,6 +20,9 @@ void TGetInfoServeur::SurReponse(IConnexion &, const TEntete &entete, const std:
     Reponse = entete;
     if (entete.Commande == Commande::ReponseInfo)
         LitLignes(donnees1.data(), donnees1.size());
+    // The request that does not wait ends at the first message, as the waiting one would.
+    if (Etape == TEtape::Reponse)
+        TermineDemande(VerifieReponse(Reponse));
 }
 
 uint32_t TGetInfoServeur::DemandeInfo(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion)

@@ -4,8 +4,10 @@
 #include "protocol/ChampsInfoServeur.h"
 #include "protocol/Entete.h"
 #include "protocol/MonClientSocket.h"
+#include "protocol/ResolutionAsynchrone.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,20 @@ class TGetInfoServeur : public TChampsInfoServeur
     // Connects (or keeps the connection), sends the request and waits for the reply: 0, a connection or send
     // result, 1460 when nothing came, the reply's Param1, or 13.
     [[nodiscard]] uint32_t DemandeInfo(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion);
+    // The same request without waiting, for a caller that asks many servers at once: started here, then moved on
+    // by the socket's events, the name's resolution and VerifieDelai, with the same steps, time-outs and result
+    // codes as DemandeInfo. surFin runs once when it ends, possibly before LanceDemande returns; the result is then
+    // in ResultatDemande. Name resolution holds no thread of the caller's.
+    void LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
+                      std::function<void()> surFin);
+    // Ends the running request with 1460 once its current wait has lasted longer than its time-out; otherwise the
+    // milliseconds left before that (AttenteIllimitee: none, or no wait running).
+    uint32_t VerifieDelai();
+    // Ends the running request at once without a result: surFin is not called. Any pending resolution is forgotten.
+    void AbandonneDemande() noexcept;
+    [[nodiscard]] bool DemandeEnCours() const noexcept { return Etape != TEtape::Aucune; }
+    [[nodiscard]] uint32_t ResultatDemande() const noexcept { return ResultatAsynchrone; }
+
     // The reply mark: a message arrived since the request was sent.
     [[nodiscard]] bool ReponseRecue() const noexcept { return Reponse.Magique != 0; }
     // Takes every complete message; decodes the key lines of a reply 18586.
@@ -32,4 +48,24 @@ class TGetInfoServeur : public TChampsInfoServeur
     TMonClientSocket Client;
     TEntete Reponse;
     uint32_t FiltreAttente = 0;
+
+  private:
+    enum class TEtape
+    {
+        Aucune,
+        Resolution,
+        Connexion,
+        Reponse,
+    };
+    void SuiteResolution(uint32_t code, const std::string &adresse);
+    void AvanceConnexion();
+    void TermineDemande(uint32_t code);
+
+    TEtape Etape = TEtape::Aucune;
+    uint32_t DelaiReponseAsynchrone = 0;
+    uint32_t DelaiConnexionAsynchrone = 0;
+    uint32_t DebutAttente = 0; // tick count at the start of the current wait
+    uint32_t ResultatAsynchrone = 0;
+    std::function<void()> SurFin;
+    TResolutionAsynchrone Resolution;
 };

@@ -2,7 +2,7 @@
 
 #include "common/CodesResultat.h"
 #include "common/Textes.h"
-#include "protocol/AdresseIPv4.h"
+#include "common/AdresseIPv4.h"
 #include "protocol/AttendCondition.h"
 #include "protocol/GetIP.h"
 
@@ -15,6 +15,12 @@ TMonClientSocket::TMonClientSocket(TSurReponse surReponse, TSurProgression surPr
     OnRead = [this](TClientWinSocket &connexion) { SurLecture(connexion); };
     OnError = [this](TClientWinSocket &connexion, TEvenementErreur evenement, int32_t &numero) {
         SurErreur(connexion, evenement, numero);
+        if (SurChangement)
+            SurChangement();
+    };
+    OnConnect = [this](TClientWinSocket &) {
+        if (SurChangement)
+            SurChangement();
     };
 }
 
@@ -64,6 +70,13 @@ uint32_t TMonClientSocket::Connecte(const std::string &hote, int32_t port, uint3
             return resolu;
         }
     }
+    if (const uint32_t ouverture = DebuteConnexion(adresse, port))
+        return ouverture;
+    return AttendConnexion(delai);
+}
+
+uint32_t TMonClientSocket::DebuteConnexion(const std::string &adresse, int32_t port)
+{
     if (Address(adresse) != 0 || Host(std::string()) != 0) {
         Ferme();
         if (Address(adresse) != 0 || Host(std::string()) != 0)
@@ -79,5 +92,5 @@ uint32_t TMonClientSocket::Connecte(const std::string &hote, int32_t port, uint3
         Reinitialise();
     if (Open() != 0)
         return DerniereErreurOu(Code::WsaConnexionRefusee);
-    return AttendConnexion(delai);
+    return Code::Succes;
 }

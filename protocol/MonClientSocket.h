@@ -5,6 +5,7 @@
 #include "protocol/Reception.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TMonClientSocket : public TClientSocket, public TReception
@@ -15,6 +16,10 @@ class TMonClientSocket : public TClientSocket, public TReception
 
     // 0, 87 or the resolution's error, 10057, the opening error, the connection's error, 1460 or 18.
     [[nodiscard]] uint32_t Connecte(const std::string &hote, int32_t port, uint32_t delai);
+    // The steps of Connecte once the address is known, up to the opening: keeps an open connection to the same
+    // address and port, otherwise starts a new attempt. 0, 10057 or the opening error; the outcome of the attempt
+    // comes later (EstConnecteOuEnErreur).
+    [[nodiscard]] uint32_t DebuteConnexion(const std::string &adresse, int32_t port);
     void Ferme() noexcept;
     // Read event: reassembles the stream into messages.
     void SurLecture(TClientWinSocket &connexion) noexcept;
@@ -25,4 +30,6 @@ class TMonClientSocket : public TClientSocket, public TReception
     [[nodiscard]] uint32_t AttendConnexion(uint32_t delai);
 
     int32_t DerniereErreur = 0;
+    // Called, when set, once the connection is made or an error has been kept: for owners that do not wait.
+    std::function<void()> SurChangement;
 };

@@ -1,5 +1,6 @@
 #include "protocol/Reception.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,13 @@ void TReception::Reinitialise() noexcept
     Recu2 = 0;
 }
 
+void TReception::Abandonne(IConnexion &connexion) noexcept
+{
+    // Memory refused for a payload: the message is dropped as a header we could not take would be.
+    VideReception(connexion);
+    Reinitialise();
+}
+
 void TReception::VideReception(IConnexion &connexion) noexcept
 {
     char poubelle[512];
@@ -36,30 +44,37 @@ bool TReception::LitEntete(IConnexion &connexion) noexcept
         return false;
     Entete = lu;
     if (!EnteteAcceptable(Entete, n)) {
-        VideReception(connexion);
-        Reinitialise();
+        Abandonne(connexion);
         return false;
     }
-    try {
-        Donnees1.assign(static_cast<size_t>(Entete.Longueur1), '\0');
-        Donnees2.assign(static_cast<size_t>(Entete.Longueur2), '\0');
-    } catch (const std::exception &) {
-        // Memory refused: the same as a header we cannot take.
-        VideReception(connexion);
-        Reinitialise();
-        return false;
-    }
+    // The buffers grow with what arrives (Complete), not with what the header announces: many peers announcing
+    // large payloads and sending nothing cost nothing.
     Phase = PhaseDonnees;
     Recu1 = 0;
     Recu2 = 0;
     return true;
 }
 
-// One receive toward the end of a payload; false while the payload is incomplete.
-bool TReception::Complete(IConnexion &connexion, std::vector<char> &donnees, int32_t longueur, int32_t &recu) noexcept
+// One receive toward the end of a payload; false while the payload is incomplete. Memory is taken only once bytes
+// have come: when the buffer is full they are read into a small local piece first, then the buffer at least doubles
+// (few copies for a large payload) without ever exceeding the announced length.
+bool TReception::Complete(IConnexion &connexion, std::vector<char> &donnees, int32_t longueur, int32_t &recu)
 {
     if (recu < longueur) {
-        const int32_t n = connexion.ReceiveBuf(donnees.data() + recu, longueur - recu);
+        const size_t dejaRecu = static_cast<size_t>(recu);
+        const size_t reste = static_cast<size_t>(longueur) - dejaRecu;
+        int32_t n = 0;
+        if (donnees.size() > dejaRecu) {
+            n = connexion.ReceiveBuf(donnees.data() + recu, static_cast<int32_t>(donnees.size() - dejaRecu));
+        } else {
+            char morceau[TailleMorceauReception];
+            n = connexion.ReceiveBuf(morceau, static_cast<int32_t>(std::min(reste, sizeof morceau)));
+            if (n > 0) {
+                const size_t voulu = std::max(dejaRecu * 2, dejaRecu + static_cast<size_t>(n));
+                donnees.resize(std::min(static_cast<size_t>(longueur), std::max(voulu, TailleMorceauReception)));
+                std::memcpy(donnees.data() + recu, morceau, static_cast<size_t>(n));
+            }
+        }
         if (n < 0)
             return false;
         recu += n;
@@ -73,15 +88,25 @@ void TReception::SurLecture(IConnexion &connexion) noexcept
         return;
     if (Phase != PhaseDonnees)
         return;
-    if (!Complete(connexion, Donnees1, Entete.Longueur1, Recu1))
+    try {
+        if (!Complete(connexion, Donnees1, Entete.Longueur1, Recu1))
+            return;
+    } catch (const std::exception &) {
+        Abandonne(connexion);
         return;
+    }
     try {
         if (Entete.Longueur2 != 0 && SurProgression)
             SurProgression(0, Recu2);
     } catch (const std::exception &) {
     }
-    if (!Complete(connexion, Donnees2, Entete.Longueur2, Recu2))
+    try {
+        if (!Complete(connexion, Donnees2, Entete.Longueur2, Recu2))
+            return;
+    } catch (const std::exception &) {
+        Abandonne(connexion);
         return;
+    }
     try {
         if (SurReponse)
             SurReponse(connexion, Entete, Donnees1, Donnees2);

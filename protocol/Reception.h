@@ -1,9 +1,10 @@
 #pragma once
 // Reassembly of the incoming byte stream into messages: a header, then exactly the two payloads it announces.
 // Driven by read events; knows nothing of sockets beyond the connection's ReceiveBuf.
-#include "protocol/Connexion.h"
+#include "platform/Connexion.h"
 #include "protocol/Entete.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -38,8 +39,12 @@ class TReception
     std::vector<char> Donnees2;
     int32_t Recu2 = 0;
 
+    // First size of a payload's buffer once its first bytes arrive.
+    static constexpr size_t TailleMorceauReception = 4096;
+
   private:
     [[nodiscard]] bool LitEntete(IConnexion &connexion) noexcept;
+    void Abandonne(IConnexion &connexion) noexcept;
     [[nodiscard]] static bool Complete(IConnexion &connexion, std::vector<char> &donnees, int32_t longueur,
-                                       int32_t &recu) noexcept;
+                                       int32_t &recu);
 };

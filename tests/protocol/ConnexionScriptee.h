@@ -1,6 +1,6 @@
 #pragma once
 // A connection whose readable bytes the test decides: what is in Disponible can be read now, nothing more.
-#include "protocol/Connexion.h"
+#include "platform/Connexion.h"
 
 #include <algorithm>
 #include <cstring>

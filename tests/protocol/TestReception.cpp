@@ -145,12 +145,20 @@ TEST_F(Reception, EntetesInacceptablesRejetesSansAllocation)
     }
 }
 
-TEST_F(Reception, LongueurMaximaleAcceptee)
+TEST_F(Reception, LongueurMaximaleAccepteeMemoireSelonCeQuiArrive)
 {
+    // A peer announcing the largest payload and sending little: the buffer follows what came, not the header.
     C.Disponible = Entete(MagiqueEntete, 18586, 0, LongueurMaximale, 0);
     R.SurLecture(C);
     EXPECT_EQ(R.Phase, TReception::PhaseDonnees);
-    EXPECT_EQ(R.Donnees1.size(), static_cast<size_t>(LongueurMaximale));
+    EXPECT_EQ(R.Donnees1.capacity(), 0u);
+    C.Disponible = std::string(10000, 'a');
+    while (!C.Disponible.empty())
+        R.SurLecture(C);
+    EXPECT_EQ(R.Recu1, 10000);
+    EXPECT_GE(R.Donnees1.size(), 10000u);
+    EXPECT_LE(R.Donnees1.capacity(), 4u * 10000u);
+    EXPECT_EQ(std::string(R.Donnees1.data(), 10000), std::string(10000, 'a'));
 }
 
 TEST_F(Reception, LectureVideOuFermeeNeChangeRien)

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reception.Phase == TReception::PhaseDonnees) {
         if (reception.Recu1 < 0 || reception.Recu1 > reception.Entete.Longueur1 || reception.Recu2 < 0 ||
             reception.Recu2 > reception.Entete.Longueur2 ||
-            reception.Donnees1.size() != static_cast<size_t>(reception.Entete.Longueur1) ||
+            reception.Donnees1.size() < static_cast<size_t>(reception.Recu1) ||
+            reception.Donnees1.size() > static_cast<size_t>(reception.Entete.Longueur1) ||
+            reception.Donnees2.size() > static_cast<size_t>(reception.Entete.Longueur2) ||
             (reception.Recu2 > 0 && reception.Recu1 != reception.Entete.Longueur1))
             __builtin_trap();
     } else if (reception.Phase != TReception::PhaseEntete || !reception.Donnees1.empty() || reception.Recu1 != 0)

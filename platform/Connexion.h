@@ -1,5 +1,5 @@
 #pragma once
-// What the protocol needs of an established connection: the platform socket's connection implements it, and
+// What the protocol needs of an established connection: the client socket's connection implements it, and
 // tests replace it with a scripted one.
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "protocol/AdresseIPv4.h"
+#include "common/AdresseIPv4.h"
 
 #include "common/TexteEnEntier.h"
 

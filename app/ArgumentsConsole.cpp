@@ -1,0 +1,55 @@
+#include "app/ArgumentsConsole.h"
+
+#include "common/ComparaisonAscii.h"
+
+#include <string_view>
+
+namespace {
+constexpr std::string_view PrefixeSimultanes = "/simultanes:";
+constexpr std::string_view RedemarrerSiMuet = "/redemarrer-si-muet";
+
+bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
+{
+    return texte.size() >= prefixe.size() && EgalSansCasseAscii(texte.substr(0, prefixe.size()), prefixe);
+}
+
+// Decimal digits only, no sign, no blank: what an administrator types, and nothing that reads otherwise.
+bool LitSimultanes(std::string_view texte, uint32_t &valeur) noexcept
+{
+    if (texte.empty() || texte.size() > 3)
+        return false;
+    uint32_t n = 0;
+    for (const char c : texte) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (n < SimultanesMin || n > SimultanesMax)
+        return false;
+    valeur = n;
+    return true;
+}
+} // namespace
+
+TArgumentsConsole AnalyseArguments(const std::vector<std::string> &arguments)
+{
+    TArgumentsConsole resultat;
+    for (const std::string &argument : arguments) {
+        if (argument.empty() || argument.front() != '/') {
+            if (!resultat.CheminDonne) {
+                resultat.CheminDonne = true;
+                resultat.Chemin = argument;
+            }
+            continue;
+        }
+        if (CommencePar(argument, PrefixeSimultanes)) {
+            if (!LitSimultanes(std::string_view(argument).substr(PrefixeSimultanes.size()), resultat.Simultanes))
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::SimultanesInvalide});
+        } else if (EgalSansCasseAscii(argument, RedemarrerSiMuet)) {
+            resultat.RedemarrerSiMuet = true;
+        } else {
+            resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::Inconnu});
+        }
+    }
+    return resultat;
+}

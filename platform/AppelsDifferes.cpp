@@ -1,0 +1,64 @@
+#include "platform/AppelsDifferes.h"
+
+#include "common/Possede.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+constexpr char NomClasse[] = "TRecepteurAppels";
+constexpr UINT MessageAppel = WM_APP + 1;
+
+LRESULT CALLBACK ProcedureRecepteur(HWND fenetre, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != MessageAppel)
+        return ::DefWindowProcA(fenetre, message, wParam, lParam);
+    const std::unique_ptr<std::function<void()>> appel(reinterpret_cast<std::function<void()> *>(lParam));
+    if (appel && *appel) {
+        try {
+            (*appel)();
+        } catch (const std::exception &) {
+            // A call short of memory is lost; the thread's loop goes on.
+        }
+    }
+    return 0;
+}
+
+// One receiver per thread, destroyed with the thread's other objects when it ends.
+struct TRecepteur
+{
+    TFenetre Fenetre;
+    bool Essaye = false;
+};
+} // namespace
+
+HWND RecepteurAppelsDuThread() noexcept
+{
+    thread_local TRecepteur recepteur;
+    if (recepteur.Fenetre || recepteur.Essaye)
+        return recepteur.Fenetre.get();
+    recepteur.Essaye = true;
+    WNDCLASSEXA classe{};
+    classe.cbSize = sizeof classe;
+    classe.lpfnWndProc = &ProcedureRecepteur;
+    classe.hInstance = ::GetModuleHandleA(nullptr);
+    classe.lpszClassName = NomClasse;
+    if (::RegisterClassExA(&classe) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return nullptr;
+    recepteur.Fenetre.reset(::CreateWindowExA(0, NomClasse, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                              ::GetModuleHandleA(nullptr), nullptr));
+    return recepteur.Fenetre.get();
+}
+
+bool PosteAppel(HWND recepteur, std::function<void()> appel) noexcept
+{
+    if (!recepteur)
+        return false;
+    std::unique_ptr<std::function<void()>> copie(new (std::nothrow) std::function<void()>(std::move(appel)));
+    if (!copie)
+        return false;
+    if (!::PostMessageA(recepteur, MessageAppel, 0, reinterpret_cast<LPARAM>(copie.get())))
+        return false;
+    (void)copie.release(); // the receiver frees it once run
+    return true;
+}
