@@ -55,6 +55,11 @@ bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
     entete.Param1 = options.Param1;
     entete.Longueur1 = options.LongueurNegative ? -1 : static_cast<int32_t>(texte.size());
     entete.Longueur2 = static_cast<int32_t>(options.Donnees2.size());
+    if (options.AnnonceSansDonnees) {
+        entete.Longueur1 = LongueurMaximale;
+        entete.Longueur2 = LongueurMaximale;
+        return EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete);
+    }
     const char *octets = reinterpret_cast<const char *>(&entete);
     if (options.EnteteEnDeuxMorceaux) {
         if (!EnvoieTout(s, octets, 10))

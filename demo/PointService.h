@@ -30,6 +30,7 @@ struct TOptionsPointService
     bool MagiqueFausse = false;
     bool LongueurNegative = false;
     bool FermeApresReponse = false;
+    bool AnnonceSansDonnees = false; // the header announces two payloads of the largest size, none follows
 };
 
 // The key-line text answered for these options.

@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<int32_t> Vivants{0};
+std::atomic<TThreadRedemarrer::TProcedure> ProcedureRemplacee{nullptr};
 
 // Once the result is stored, how often the termination request is looked at.
 constexpr DWORD PauseFinMs = 10;
@@ -22,6 +23,11 @@ TThreadRedemarrer::TThreadRedemarrer(std::optional<std::string> nomMachine) noex
 TThreadRedemarrer::~TThreadRedemarrer()
 {
     Vivants.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TThreadRedemarrer::RemplaceProcedure(TProcedure procedure) noexcept
+{
+    ProcedureRemplacee.store(procedure, std::memory_order_release);
 }
 
 int32_t TThreadRedemarrer::NombreVivants() noexcept
@@ -44,7 +50,9 @@ TThreadRedemarrer *TThreadRedemarrer::Demarre(std::optional<std::string> nomMach
 void TThreadRedemarrer::Execute() noexcept
 {
     uint32_t resultat = 0;
-    if (NomMachine)
+    if (const TProcedure remplacee = ProcedureRemplacee.load(std::memory_order_acquire))
+        resultat = remplacee(NomMachine);
+    else if (NomMachine)
         resultat = RedemarreServiceDistant(Redemarrage::NomService, Redemarrage::AttenteDistantMs, NomMachine->c_str());
     else {
         try {

@@ -23,6 +23,11 @@ class TThreadRedemarrer : public TThreadTravail
     // Objects alive in the process, for tests of the self-freeing.
     [[nodiscard]] static int32_t NombreVivants() noexcept;
 
+    // Test seam: the restart procedure run by the body (the local or remote one unless replaced; nullptr puts
+    // them back), so that tests hold a thread busy as long as they need.
+    using TProcedure = uint32_t (*)(const std::optional<std::string> &nomMachine);
+    static void RemplaceProcedure(TProcedure procedure) noexcept;
+
   private:
     explicit TThreadRedemarrer(std::optional<std::string> nomMachine) noexcept;
     ~TThreadRedemarrer() override;

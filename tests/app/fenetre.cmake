@@ -10,13 +10,16 @@ if(WIN32)
                 LIBS outils_fenetre outils_recuperation TIMEOUT 120)
     add_dependencies(test_fenetre VavovirudEzedivu)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
+    ajoute_test(NAME test_cycle_simultane SOURCES TestCycleSimultane.cpp LIBS outils_fenetre demo_service psapi
+                TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
     add_dependencies(test_bout_en_bout_programme VavovirudEzedivu)
     # Each points the user's Personal folder (one registry value for the whole prefix) at a folder of its own;
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
-    set_tests_properties(test_fenetre test_cycle test_bout_en_bout_programme PROPERTIES RESOURCE_LOCK dossier_personnel)
+    set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_bout_en_bout_programme
+                         PROPERTIES RESOURCE_LOCK dossier_personnel)
 
     # Figures for tools/bench-console.sh (not a test).
     add_executable(BenchConsole bench/BenchConsole.cpp)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 uint32_t Ticks = 0;
@@ -149,4 +151,47 @@ TEST_F(Cache, ResolveurDuSysteme)
     EXPECT_EQ(adresse.rfind("127.", 0), 0u) << adresse;
     EXPECT_NE(ResoutNom("serveur-inexistant.invalid", adresse), Code::Succes);
     EXPECT_EQ(Stations.size(), 1u);
+}
+
+namespace {
+HANDLE LentEntre = nullptr;
+HANDLE LentLibere = nullptr;
+uint32_t ResolveurLent(const std::string &nom, std::string &adresse)
+{
+    if (nom == "lent") {
+        ::SetEvent(LentEntre);
+        ::WaitForSingleObject(LentLibere, 10000);
+    }
+    adresse = nom == "lent" ? "10.0.0.9" : "10.0.0.8";
+    return Code::Succes;
+}
+} // namespace
+
+TEST_F(Cache, UnNomLentNeRetientPasLesAutres)
+{
+    // The lock guards the cache, not the name service: while one thread waits for a slow name, another gets its
+    // own name resolved and stored.
+    LentEntre = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    LentLibere = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    RemplaceResolveur(&ResolveurLent);
+    std::string adresseLente;
+    uint32_t codeLent = 1;
+    std::atomic<bool> lentFini{false};
+    std::thread lent([&] {
+        codeLent = ResoutNom("lent", adresseLente);
+        lentFini = true;
+    });
+    ASSERT_EQ(::WaitForSingleObject(LentEntre, 10000), WAIT_OBJECT_0);
+    std::string adresse;
+    EXPECT_EQ(ResoutNom("rapide", adresse), Code::Succes);
+    const bool lentToujoursEnAttente = !lentFini;
+    ::SetEvent(LentLibere);
+    lent.join();
+    EXPECT_TRUE(lentToujoursEnAttente);
+    EXPECT_EQ(adresse, "10.0.0.8");
+    EXPECT_EQ(codeLent, Code::Succes);
+    EXPECT_EQ(adresseLente, "10.0.0.9");
+    EXPECT_EQ(Stations.size(), 2u);
+    ::CloseHandle(LentEntre);
+    ::CloseHandle(LentLibere);
 }

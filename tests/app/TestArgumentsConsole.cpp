@@ -1,0 +1,76 @@
+// The console's command line: the path and the switches, in any order and letter case; what cannot be taken is
+// reported and the default kept.
+#include "app/ArgumentsConsole.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using TRefus = TArgumentsConsole::TRefus;
+
+TEST(ArgumentsConsole, CheminEtInterrupteursDansLOrdreQuOnVeut)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        bool CheminDonne;
+        const char *Chemin;
+        uint32_t Simultanes;
+        bool SiMuet;
+    } cas[] = {
+        {{}, false, "", 1, false},
+        {{"C:\\Domaines.xml"}, true, "C:\\Domaines.xml", 1, false},
+        {{"/simultanes:8", "C:\\D.xml"}, true, "C:\\D.xml", 8, false},
+        {{"C:\\D.xml", "/SIMULTANES:256"}, true, "C:\\D.xml", 256, false},
+        {{"/Simultanes:1", "C:\\D.xml", "/REDEMARRER-SI-MUET"}, true, "C:\\D.xml", 1, true},
+        {{"/redemarrer-si-muet"}, false, "", 1, true},
+        // Only the first argument that is not a switch is the path; an empty one counts as a path.
+        {{"premier.xml", "second.xml"}, true, "premier.xml", 1, false},
+        {{"", "second.xml"}, true, "", 1, false},
+        {{"/simultanes:4", "/simultanes:16"}, false, "", 16, false},
+        {{"/simultanes:007"}, false, "", 7, false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const TArgumentsConsole a = AnalyseArguments(c.Arguments);
+        EXPECT_EQ(a.CheminDonne, c.CheminDonne);
+        EXPECT_EQ(a.Chemin, c.Chemin);
+        EXPECT_EQ(a.Simultanes, c.Simultanes);
+        EXPECT_EQ(a.RedemarrerSiMuet, c.SiMuet);
+        EXPECT_TRUE(a.Refuses.empty());
+    }
+}
+
+TEST(ArgumentsConsole, CeQuiNePeutEtrePrisEstSignaleEtLaValeurGardee)
+{
+    const struct
+    {
+        const char *Argument;
+        TRefus Refus;
+    } cas[] = {
+        {"/simultanes:0", TRefus::SimultanesInvalide},
+        {"/simultanes:257", TRefus::SimultanesInvalide},
+        {"/simultanes:", TRefus::SimultanesInvalide},
+        {"/simultanes:-4", TRefus::SimultanesInvalide},
+        {"/simultanes:+4", TRefus::SimultanesInvalide},
+        {"/simultanes: 4", TRefus::SimultanesInvalide},
+        {"/simultanes:4 ", TRefus::SimultanesInvalide},
+        {"/simultanes:0x10", TRefus::SimultanesInvalide},
+        {"/simultanes:1000", TRefus::SimultanesInvalide},
+        {"/simultanes=4", TRefus::Inconnu},
+        {"/simultane:4", TRefus::Inconnu},
+        {"/redemarrer-si-muet:1", TRefus::Inconnu},
+        {"/", TRefus::Inconnu},
+        {"/?", TRefus::Inconnu},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Argument);
+        // After a valid value and before the path: the value stays, the path is still taken.
+        const TArgumentsConsole a = AnalyseArguments({"/simultanes:9", c.Argument, "D.xml"});
+        ASSERT_EQ(a.Refuses.size(), 1u);
+        EXPECT_EQ(a.Refuses[0].Argument, c.Argument);
+        EXPECT_EQ(a.Refuses[0].Refus, c.Refus);
+        EXPECT_EQ(a.Simultanes, 9u);
+        EXPECT_EQ(a.Chemin, "D.xml");
+    }
+}
+} // namespace

@@ -1,0 +1,391 @@
+// The watch cycle that asks several servers at once (/simultanes:N): the same rows and journal as the cycle that
+// asks them in turn, in row order whatever order the replies come in; a slow name holds no other row; closing ends
+// every query at once; a busy restart thread; memory that follows what peers send, not what they announce.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/EtatConsole.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Possede.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+#include "protocol/GetIP.h"
+#include "protocol/GetInfoServeur.h"
+#include "recovery/ThreadRedemarrer.h"
+
+#include <psapi.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+TDateHeure HeureTest = 0;
+TDateHeure LitHeureTest()
+{
+    return HeureTest;
+}
+constexpr double Seconde = 1.0 / 86400.0;
+
+// A name service that answers the "rapide" names at once and holds "lent.test" until the test lets it go. The
+// event is never closed: a resolving thread may still wait on it after its test has ended.
+HANDLE LibereLent()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
+{
+    if (nom == "lent.test") {
+        ::WaitForSingleObject(LibereLent(), 30000);
+        return WSAHOST_NOT_FOUND;
+    }
+    if (nom == "rapide-1.test") {
+        adresse = "127.0.5.21";
+        return 0;
+    }
+    if (nom == "rapide-2.test") {
+        adresse = "127.0.5.22";
+        return 0;
+    }
+    return WSAHOST_NOT_FOUND;
+}
+
+// A restart procedure that stays busy until the test lets it go.
+HANDLE LibereRedemarrage()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t RedemarrageTest(const std::optional<std::string> &)
+{
+    ::WaitForSingleObject(LibereRedemarrage(), 60000);
+    return 0;
+}
+
+class TestCycleSimultane : public TFixtureFenetre
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        HeureTest = DateHeureLocale();
+        RemplaceSourceDateHeure(&LitHeureTest);
+        ::ResetEvent(LibereLent());
+        ::ResetEvent(LibereRedemarrage());
+        const std::lock_guard<TVerrouStations> garde(VerrouStations);
+        Stations.clear();
+    }
+    void TearDown() override
+    {
+        ::SetEvent(LibereLent());
+        ::SetEvent(LibereRedemarrage());
+        TFixtureFenetre::TearDown();
+        RemplaceResolveur(nullptr);
+        TThreadRedemarrer::RemplaceProcedure(nullptr);
+    }
+
+    // Opens the window with these arguments and waits for the first cycle to end; the timer is stopped, so that
+    // only the test runs the cycles that follow.
+    TForm1 &OuvreEtAttendPremierCycle(std::vector<std::string> arguments)
+    {
+        TForm1 &f = Ouvre(std::move(arguments), 0);
+        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 40000));
+        f.TimerDog.Arrete();
+        return f;
+    }
+    std::vector<std::string> LignesCycle() const
+    {
+        std::vector<std::string> l = LignesJournal();
+        l.erase(l.begin(), l.begin() + 2);
+        return l;
+    }
+    // Every column of every row, with its image.
+    std::vector<std::string> Colonnes() const
+    {
+        std::vector<std::string> c;
+        const TUiListView &l = Form->ListViewServeurs;
+        for (int ligne = 0; ligne < l.NombreLignes(); ++ligne) {
+            c.push_back(std::to_string(l.Image(ligne)));
+            for (int colonne = 0; colonne <= TForm1::ColonneDureeErreur; ++colonne)
+                c.push_back(l.Texte(ligne, colonne));
+        }
+        return c;
+    }
+};
+
+TEST_F(TestCycleSimultane, ResultatsEnOrdreDesLignesCommeUnParUn)
+{
+    // Replies come back in another order than the rows: refused at once, then the delays, the silent server last.
+    struct TPair
+    {
+        const char *Adresse;
+        uint32_t Retard;
+        bool Muet, AvecLigneD;
+        int32_t Commande, Param1;
+    };
+    const TPair pairs[] = {
+        {"127.0.5.1", 900, false, true, 18586, 0}, // answers, slowest of the answering ones
+        {"127.0.5.3", 0, true, true, 18586, 0},    // accepts and never answers: 1460 after 15 s
+        {"127.0.5.4", 300, false, true, 1, 5},     // another command with Param1 5
+        {"127.0.5.5", 0, false, false, 18586, 0},  // no "D" line
+        {"127.0.5.6", 600, false, true, 18586, 0}, // answers
+    };
+    std::vector<std::unique_ptr<TPointService>> services;
+    for (const TPair &p : pairs) {
+        TOptionsPointService options;
+        options.Retard = p.Retard;
+        options.Muet = p.Muet;
+        options.AvecLigneD = p.AvecLigneD;
+        options.CommandeReponse = p.Commande;
+        options.Param1 = p.Param1;
+        services.push_back(std::make_unique<TPointService>());
+        ASSERT_EQ(services.back()->Demarre(p.Adresse, 5010, options), 0u);
+    }
+    // 127.0.5.2: nothing listens.
+    const std::string domaines = EcritDomaines(
+        {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4", "serveur-inconnu.invalid", "127.0.5.5", "127.0.5.6"});
+    TPointService &muet = *services[1];
+    TPointService &dernier = *services[4];
+
+    struct TPassage
+    {
+        std::vector<std::string> Journal, Colonnes;
+        bool DernierAvantFinDuMuet = false;
+    };
+    const auto passe = [&](std::vector<std::string> arguments) {
+        TPassage p;
+        const uint32_t avant = dernier.NombreDemandes();
+        // Is the last row asked while the silent one still waits? Seen from the log file, written in row order.
+        std::atomic<bool> vu{false};
+        std::thread guet([&] {
+            for (int i = 0; i < 4000 && dernier.NombreDemandes() == avant; ++i)
+                ::Sleep(10);
+            p.DernierAvantFinDuMuet = LitFichier(Log()).find("127.0.5.3    [") == std::string::npos;
+            vu = true;
+        });
+        OuvreEtAttendPremierCycle(std::move(arguments));
+        guet.join();
+        EXPECT_TRUE(vu);
+        p.Journal = LignesCycle();
+        p.Colonnes = Colonnes();
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        return p;
+    };
+    const TPassage unParUn = passe({domaines});
+    const TPassage simultane = passe({"/simultanes:8", domaines});
+
+    EXPECT_FALSE(unParUn.DernierAvantFinDuMuet);
+    EXPECT_TRUE(simultane.DernierAvantFinDuMuet);
+    EXPECT_EQ(simultane.Journal, unParUn.Journal);
+    EXPECT_EQ(simultane.Colonnes, unParUn.Colonnes);
+    // What both show, row by row.
+    ASSERT_EQ(unParUn.Journal.size(), 4u) << ::testing::PrintToString(unParUn.Journal);
+    EXPECT_THAT(unParUn.Journal[0], StartsWith("127.0.5.2    ["));
+    EXPECT_THAT(unParUn.Journal[0], HasSubstr(A("] Erreur n°10061 : ")));
+    EXPECT_THAT(unParUn.Journal[1], StartsWith("127.0.5.3    ["));
+    EXPECT_THAT(unParUn.Journal[1], HasSubstr(A("] Erreur n°1460 : ")));
+    EXPECT_THAT(unParUn.Journal[2], StartsWith("127.0.5.4    ["));
+    EXPECT_THAT(unParUn.Journal[2], HasSubstr(A("] Erreur n°5 : ")));
+    EXPECT_THAT(unParUn.Journal[3], StartsWith("serveur-inconnu.invalid    ["));
+    EXPECT_EQ(simultane.Colonnes.at(7 * 5 + 2), "(ancien)"); // 127.0.5.5's "Date service"
+    EXPECT_EQ(simultane.Colonnes.at(7 * 0 + 2), "01/06/2024 10:15:00");
+}
+
+TEST_F(TestCycleSimultane, UnNomLentARetenirNeRetientPasLesAutres)
+{
+    RemplaceResolveur(&ResolveurTest);
+    TPointService un, deux;
+    ASSERT_EQ(un.Demarre("127.0.5.21", 5010, {}), 0u);
+    ASSERT_EQ(deux.Demarre("127.0.5.22", 5010, {}), 0u);
+    // The other rows are asked while the name service still holds the first one's name.
+    std::atomic<bool> servisPendantLaResolution{false};
+    std::thread guet([&] {
+        for (int i = 0; i < 1000 && (un.NombreDemandes() == 0 || deux.NombreDemandes() == 0); ++i)
+            ::Sleep(10);
+        servisPendantLaResolution = un.NombreDemandes() == 1 && deux.NombreDemandes() == 1;
+        ::SetEvent(LibereLent());
+    });
+    TForm1 &f =
+        OuvreEtAttendPremierCycle({"/simultanes:3", EcritDomaines({"lent.test", "rapide-1.test", "rapide-2.test"})});
+    guet.join();
+    EXPECT_TRUE(servisPendantLaResolution);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageOk);
+    EXPECT_THAT(LignesCycle(), ElementsAre(StartsWith("lent.test    [")));
+}
+
+TEST_F(TestCycleSimultane, FermeturePendantNInterrogations)
+{
+    RemplaceResolveur(&ResolveurTest);
+    TOptionsPointService options;
+    options.Muet = true;
+    TPointService muets[4];
+    const char *adresses[] = {"127.0.5.31", "127.0.5.32", "127.0.5.33", "127.0.5.34"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(muets[i].Demarre(adresses[i], 5010, options), 0u);
+    TForm1 &f = Ouvre(
+        {"/simultanes:5", EcritDomaines({"127.0.5.31", "127.0.5.32", "lent.test", "127.0.5.33", "127.0.5.34"})}, 0);
+    const HWND h = f.Handle();
+    // Closed as the user would once the four silent servers wait for their replies and one name for the name
+    // service.
+    std::thread fermeur([&muets, h] {
+        for (int i = 0; i < 1000; ++i) {
+            uint32_t demandes = 0;
+            for (const TPointService &m : muets)
+                demandes += m.NombreDemandes();
+            if (demandes == 4)
+                break;
+            ::Sleep(10);
+        }
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    });
+    // Well before the 15 s of any reply time-out.
+    const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 10000);
+    fermeur.join();
+    ASSERT_TRUE(ferme);
+    EXPECT_FALSE(CycleEnCours);
+    for (const TPointService &m : muets)
+        EXPECT_EQ(m.NombreDemandes(), 1u);
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_THAT(log[1], HasSubstr(A("Fin de la surveillance : ")));
+    EXPECT_EQ(LitFichier(Selection()), "127.0.5.31\r\n127.0.5.32\r\nlent.test\r\n127.0.5.33\r\n127.0.5.34\r\n");
+    // The resolution still pending comes back to a window that is gone: it is dropped.
+    ::SetEvent(LibereLent());
+    Pompe(200);
+}
+
+TEST_F(TestCycleSimultane, ThreadDeRedemarrageOccupePuisJournaliseASaPlace)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    // Around the restarted server, two servers that report an error (5: never a restart code).
+    TOptionsPointService erreur;
+    erreur.CommandeReponse = 1;
+    erreur.Param1 = 5;
+    TPointService avant, apres;
+    ASSERT_EQ(avant.Demarre("127.0.5.44", 5010, erreur), 0u);
+    ASSERT_EQ(apres.Demarre("127.0.5.43", 5010, erreur), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:4", EcritDomaines({"127.0.5.44", "127.0.5.41", "127.0.5.43"})});
+    ASSERT_EQ(LignesCycle().size(), 3u);
+
+    // 121 s into the episode: the attempt, and its thread stays busy.
+    HeureTest += 121 * Seconde;
+    f.TimerDogTimer();
+    TSurveilleUnServeur *s = f.Surveillant(1);
+    ASSERT_NE(s->ThreadRedemarrage, nullptr);
+    EXPECT_THAT(LignesCycle().back(), EndsWith(A("] Tente le redémarrage du service")));
+    ASSERT_EQ(LignesCycle().size(), 4u);
+
+    // While it works the row is not asked: image 1, its columns as they were, no line.
+    const std::vector<std::string> colonnesAvant = {f.ListViewServeurs.Texte(1, TForm1::ColonneDateService),
+                                                    f.ListViewServeurs.Texte(1, TForm1::ColonneDureeErreur)};
+    const uint32_t demandesAvant = avant.NombreDemandes();
+    f.TimerDogTimer();
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageEnCours);
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneDateService), colonnesAvant[0]);
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneDureeErreur), colonnesAvant[1]);
+    EXPECT_EQ(LignesCycle().size(), 4u);
+    EXPECT_EQ(avant.NombreDemandes(), demandesAvant + 1); // the others were asked
+
+    // The thread ends; the two other servers recover. The next cycle journals all three in row order.
+    ::SetEvent(LibereRedemarrage());
+    ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+    avant.Arrete();
+    apres.Arrete();
+    ASSERT_TRUE(PompeJusqua(
+        [&f] {
+            return !f.Surveillant(0)->InfoServeur->Client.Active() && !f.Surveillant(2)->InfoServeur->Client.Active();
+        },
+        10000));
+    ASSERT_EQ(avant.Demarre("127.0.5.44", 5010, {}), 0u);
+    ASSERT_EQ(apres.Demarre("127.0.5.43", 5010, {}), 0u);
+    f.TimerDogTimer();
+    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    const std::vector<std::string> lignes = LignesCycle();
+    ASSERT_EQ(lignes.size(), 7u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[4], StartsWith("127.0.5.44    ["));
+    EXPECT_THAT(lignes[4], EndsWith("] Service Ok"));
+    EXPECT_THAT(lignes[5], StartsWith("127.0.5.41    ["));
+    EXPECT_THAT(lignes[5], EndsWith(A("] Service redémarré")));
+    EXPECT_THAT(lignes[6], StartsWith("127.0.5.43    ["));
+    EXPECT_THAT(lignes[6], EndsWith("] Service Ok"));
+    // The restarted server was asked again in that cycle: still refused, the episode goes on.
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageErreur);
+}
+
+TEST_F(TestCycleSimultane, MemoireSelonCeQueLesPairsEnvoient)
+{
+    // 256 queries at once, each answered by a header that announces two 16 MiB payloads and nothing more.
+    TOptionsPointService options;
+    options.AnnonceSansDonnees = true;
+    std::vector<std::unique_ptr<TPointService>> pairs;
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 8; ++i) {
+        const std::string adresse = "127.0.6." + std::to_string(i + 1);
+        pairs.push_back(std::make_unique<TPointService>());
+        ASSERT_EQ(pairs.back()->Demarre(adresse, 5010, options), 0u);
+        for (int j = 0; j < 32; ++j)
+            serveurs.push_back(adresse);
+    }
+    const auto prive = [] {
+        PROCESS_MEMORY_COUNTERS_EX compteurs{};
+        compteurs.cb = sizeof compteurs;
+        ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&compteurs),
+                               sizeof compteurs);
+        return static_cast<int64_t>(compteurs.PrivateUsage);
+    };
+    const int64_t depart = prive();
+    std::atomic<int64_t> pendant{0};
+    std::thread guet([&] {
+        for (int i = 0; i < 2000; ++i) {
+            uint32_t demandes = 0;
+            for (const auto &p : pairs)
+                demandes += p->NombreDemandes();
+            if (demandes == 256)
+                break;
+            ::Sleep(10);
+        }
+        ::Sleep(500); // the headers reach the client
+        pendant = prive();
+    });
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:256", EcritDomaines(serveurs)});
+    guet.join();
+    EXPECT_LT(pendant - depart, int64_t{32} * 1024 * 1024) << depart << " " << pendant;
+    for (int ligne = 0; ligne < 256; ++ligne)
+        EXPECT_EQ(f.Surveillant(ligne)->NbErreurs, 1) << ligne;
+    EXPECT_THAT(LignesCycle().at(255), HasSubstr(A("] Erreur n°1460 : ")));
+}
+
+TEST_F(TestCycleSimultane, ArgumentsDeLaLigneDeCommande)
+{
+    // Switches before or after the path, in any letter case.
+    TForm1 &f = Ouvre({"/SIMULTANES:12", EcritDomaines({}), "/Redemarrer-Si-Muet"});
+    EXPECT_EQ(f.Simultanes, 12u);
+    EXPECT_TRUE(f.RedemarrerSiMuet);
+    EXPECT_EQ(LignesJournal().at(0), A("Fichier LOG : ") + Log());
+    Ferme();
+
+    // Arguments that cannot be taken: one line each in the pane, the defaults kept, nothing in the log file.
+    ::DeleteFileA(Log().c_str());
+    TForm1 &g = Ouvre({EcritDomaines({}), "/simultanes:257", "/autre"});
+    EXPECT_EQ(g.Simultanes, 1u);
+    EXPECT_FALSE(g.RedemarrerSiMuet);
+    const std::vector<std::string> lignes = LignesJournal();
+    ASSERT_GE(lignes.size(), 3u);
+    EXPECT_EQ(lignes[0], A("Argument \"/simultanes:257\" ignoré : le nombre de serveurs interrogés à la fois va de 1 "
+                           "à 256 ; la valeur 1 est gardée."));
+    EXPECT_EQ(lignes[1], A("Argument \"/autre\" inconnu : ignoré, les réglages par défaut sont gardés."));
+    EXPECT_EQ(lignes[2], A("Fichier LOG : ") + Log());
+    EXPECT_THAT(LignesLog(), ElementsAre(HasSubstr(A("Début de la surveillance : "))));
+}
+} // namespace
