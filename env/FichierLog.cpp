@@ -5,6 +5,7 @@
 #include "env/CoupeLog.h"
 #include "env/FichierPartage.h"
 #include "env/LigneLog.h"
+#include "env/RecherchesSysteme.h"
 
 #include <windows.h>
 
@@ -19,17 +20,7 @@ constexpr uint32_t LignesEntreVerifications = 50;
 // The file name part of this program's path, extension included.
 std::string NomExecutable()
 {
-    std::string chemin(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameA(nullptr, chemin.data(), static_cast<DWORD>(chemin.size()));
-        if (n == 0)
-            return {};
-        if (n < chemin.size()) {
-            chemin.resize(n);
-            break;
-        }
-        chemin.resize(chemin.size() * 2);
-    }
+    const std::string chemin = CheminProgramme();
     const size_t separateur = chemin.find_last_of("\\/");
     return separateur == std::string::npos ? chemin : chemin.substr(separateur + 1);
 }
