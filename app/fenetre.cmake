@@ -12,6 +12,10 @@ if(WIN32)
     add_executable(VavovirudEzedivu WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VavovirudEzedivu.rc)
     target_link_libraries(VavovirudEzedivu PRIVATE app_fenetre)
+    # The event log's message table, when the toolchain could compile it (env/CMakeLists.txt).
+    if(TARGET env_messages)
+        target_sources(VavovirudEzedivu PRIVATE $<TARGET_OBJECTS:env_messages>)
+    endif()
     set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/VavovirudEzedivu.rc PROPERTIES
         OBJECT_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/VavovirudEzedivu.ico;${CMAKE_CURRENT_LIST_DIR}/VavovirudEzedivu.manifest")
 endif()

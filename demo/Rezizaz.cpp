@@ -72,6 +72,7 @@ void WINAPI Principal(DWORD argc, char **argv) noexcept
         TPointService point;
         TOptionsPointService options;
         options.DateService = configuration.DateService;
+        options.Muet = PrendMuetUneFois(Service.Nom);
         const uint32_t demarrage = point.Demarre(configuration.Adresse, configuration.Port, options);
         if (demarrage != 0 || !Service.ArretDemande) {
             Service.Etat.dwWin32ExitCode = demarrage != 0 ? demarrage : ERROR_NOT_ENOUGH_MEMORY;

@@ -51,3 +51,16 @@ TConfigurationRezizaz LitConfigurationRezizaz(const std::string &nomService)
         configuration.ResteApresArret = nombre == 1;
     return configuration;
 }
+
+bool PrendMuetUneFois(const std::string &nomService)
+{
+    TCleRegistre cle;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, CleParametresRezizaz(nomService).c_str(), 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, cle.put()) != ERROR_SUCCESS)
+        return false;
+    DWORD valeur = 0;
+    if (!LitNombre(cle.get(), "MuetUneFois", valeur) || valeur != 1)
+        return false;
+    ::RegDeleteValueA(cle.get(), "MuetUneFois");
+    return true;
+}

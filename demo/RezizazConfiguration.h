@@ -15,5 +15,10 @@ struct TConfigurationRezizaz
 // Missing values keep their defaults.
 [[nodiscard]] TConfigurationRezizaz LitConfigurationRezizaz(const std::string &nomService);
 
+// The one-time switch MuetUneFois (REG_DWORD 1): the next start accepts connections and never answers, like a
+// hung service. Read at the start and cleared at once, so that the start after it answers again. True when it
+// was set.
+[[nodiscard]] bool PrendMuetUneFois(const std::string &nomService);
+
 // The registry path of the service's parameters, below HKEY_LOCAL_MACHINE.
 [[nodiscard]] std::string CleParametresRezizaz(const std::string &nomService);

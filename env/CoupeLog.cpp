@@ -8,3 +8,11 @@ size_t DebutConserve(std::string_view contenu) noexcept
             return i + 2;
     return std::string_view::npos;
 }
+
+std::optional<TPartiesConservees> CoupeLog(std::string_view contenu) noexcept
+{
+    const size_t debut = DebutConserve(contenu);
+    if (debut == std::string_view::npos)
+        return std::nullopt;
+    return TPartiesConservees{0, debut};
+}

@@ -103,6 +103,22 @@ std::string NomOrdinateur()
     return std::string(nom, ::strnlen(nom, sizeof nom));
 }
 
+std::string CheminProgramme()
+{
+    std::string chemin(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameA(nullptr, chemin.data(), static_cast<DWORD>(chemin.size()));
+        if (n == 0)
+            return {};
+        // A path that fills the buffer may have been cut: ask again with room to spare.
+        if (n < chemin.size()) {
+            chemin.resize(n);
+            return chemin;
+        }
+        chemin.resize(chemin.size() * 2);
+    }
+}
+
 std::string DossierSysteme()
 {
     // Restart threads call this together: the lock makes the first fill happen once and every caller gets a

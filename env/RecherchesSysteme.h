@@ -11,6 +11,8 @@
 std::string CheminPartage(const std::string &nomPartage, const wchar_t *serveur = nullptr);
 // The computer's NetBIOS name, in the case Windows stores it; empty on failure.
 std::string NomOrdinateur();
+// This program's executable, full path; empty on failure.
+std::string CheminProgramme();
 // The system directory without a trailing backslash, cached once found; "C:\Windows\System32" while Windows
 // cannot answer. Safe to call from several threads at once.
 std::string DossierSysteme();

@@ -1,22 +1,26 @@
-// Test helper: EcritLignes <path> <prefix> <count> <ready event> <start event>. Signals that it is ready, waits
-// for the start, then logs <prefix>-000, <prefix>-001, ... through the log writer, as a second console would.
+// Test helper: EcritLignes <path> <prefix> <count> <ready event> <start event> [historique]. Signals that it is
+// ready, waits for the start, then writes <prefix>-000, <prefix>-001, ... as a second console would: log lines,
+// or with "historique" outage episodes of servers of those names.
 #include "common/Possede.h"
+#include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
-    if (argc != 6)
+    if (argc != 6 && !(argc == 7 && std::strcmp(argv[6], "historique") == 0))
         return 2;
+    const bool historique = argc == 7;
     THandle pret(OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]));
     THandle depart(OpenEventA(SYNCHRONIZE, FALSE, argv[5]));
     if (!pret || !depart)
         return 3;
-    FichierLog = argv[1];
+    (historique ? FichierHistorique : FichierLog) = argv[1];
     const unsigned long n = std::strtoul(argv[3], nullptr, 10);
     SetEvent(pret.get());
     if (WaitForSingleObject(depart.get(), 20000) != WAIT_OBJECT_0)
@@ -24,7 +28,10 @@ int main(int argc, char **argv)
     for (unsigned long i = 0; i < n; ++i) {
         char texte[64];
         std::snprintf(texte, sizeof texte, "%s-%03lu", argv[2], i);
-        EcritLog(texte);
+        if (historique)
+            EcritEpisode({texte, "05/03/2024 14:07:09", "05/03/2024 14:12:19", 310, 10061, "refus; net", 2, 0});
+        else
+            EcritLog(texte);
     }
     return 0;
 }

@@ -118,7 +118,7 @@ bool EcritParametres(const std::string &nom, const TParametresService &p)
     return ::RegSetValueExA(cle.get(), "Adresse", 0, REG_SZ, reinterpret_cast<const BYTE *>(p.Adresse.c_str()),
                             static_cast<DWORD>(p.Adresse.size() + 1)) == ERROR_SUCCESS &&
            ecritNombre("Port", p.Port) && ecritNombre("IgnoreArret", p.IgnoreArret) &&
-           ecritNombre("ResteApresArret", p.ResteApresArret) &&
+           ecritNombre("ResteApresArret", p.ResteApresArret) && ecritNombre("MuetUneFois", p.MuetUneFois) &&
            ::RegSetValueExA(cle.get(), "DateService", 0, REG_SZ, reinterpret_cast<const BYTE *>(p.DateService.c_str()),
                             static_cast<DWORD>(p.DateService.size() + 1)) == ERROR_SUCCESS;
 }

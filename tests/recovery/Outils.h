@@ -31,6 +31,7 @@ struct TParametresService
     uint32_t IgnoreArret = 0;
     uint32_t ResteApresArret = 0;
     std::string DateService = "02/03/2026 04:05:06";
+    uint32_t MuetUneFois = 0; // 1: the next start never answers
 };
 // Runs `<exe> /install /silent [/nom nom]` and waits for it; its exit code.
 [[nodiscard]] DWORD InstalleService(const std::string &exe, const std::string &nom);

@@ -1,0 +1,96 @@
+#include "env/LigneHistorique.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+TEST(ChampHistorique, GuillemetsSeulementQuandIlLeFaut)
+{
+    const struct
+    {
+        std::string texte;
+        std::string attendu;
+    } cas[] = {
+        {"", ""},
+        {"SRV-01", "SRV-01"},
+        {"Connexion refusée, délai", "Connexion refusée, délai"},
+        {"a;b", "\"a;b\""},
+        {"dit \"non\"", "\"dit \"\"non\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"deux\r\nlignes", "\"deux\r\nlignes\""},
+        {"cr\rseul", "\"cr\rseul\""},
+        {"lf\nseul", "\"lf\nseul\""},
+        {";", "\";\""},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(ChampHistorique(c.texte), c.attendu) << c.texte;
+}
+
+TEST(ComposeLigneHistorique, ChampsDansLOrdreDesTitres)
+{
+    TEpisodePanne ferme{"SRV-01", "05/03/2024 14:07:09", "05/03/2024 14:12:19", 310, 10061, "Connexion refusée", 2, 0};
+    EXPECT_EQ(ComposeLigneHistorique(ferme),
+              "SRV-01;05/03/2024 14:07:09;05/03/2024 14:12:19;310;10061;Connexion refusée;2;0\r\n");
+
+    // Still open, no attempt, the longest length, a negative code, texts that need quoting.
+    TEpisodePanne ouvert{"a;b", "05/03/2024", "", 4294967295u, -2147023436, "Erreur \"x\"; y", 0, std::nullopt};
+    EXPECT_EQ(ComposeLigneHistorique(ouvert),
+              "\"a;b\";05/03/2024;;4294967295;-2147023436;\"Erreur \"\"x\"\"; y\";0;\r\n");
+
+    TEpisodePanne echec = ferme;
+    echec.ResultatDerniereTentative = 1053;
+    echec.Tentatives = 1;
+    EXPECT_EQ(ComposeLigneHistorique(echec),
+              "SRV-01;05/03/2024 14:07:09;05/03/2024 14:12:19;310;10061;Connexion refusée;1;1053\r\n");
+}
+
+TEST(ComposeLigneHistorique, AutantDeChampsQueDeTitres)
+{
+    const auto separateurs = [](std::string_view s) { return std::count(s.begin(), s.end(), ';'); };
+    EXPECT_EQ(separateurs(EnteteHistoriqueUtf8), 7);
+    EXPECT_EQ(separateurs(ComposeLigneHistorique({})), 7);
+    EXPECT_EQ(EnteteHistoriqueUtf8.find_first_of("\r\n\""), std::string_view::npos);
+}
+
+// The file's content once cut as the writer cuts it.
+std::string Coupe(const std::string &contenu)
+{
+    const auto parties = CoupeHistorique(contenu);
+    if (!parties)
+        return contenu;
+    return contenu.substr(0, parties->FinTete) + contenu.substr(parties->DebutQueue);
+}
+
+TEST(CoupeHistorique, LesTitresRestentLesPlusAnciennesLignesPartent)
+{
+    const std::string titres = "S;D\r\n";
+    std::string lignes;
+    for (int i = 0; i < 40; ++i)
+        lignes += "ligne " + std::to_string(100 + i) + "\r\n"; // 11 bytes each
+    const std::string contenu = titres + lignes;
+    // 445 bytes, the quarter at 111: the first CR LF from there ends the line that the quarter falls in.
+    const size_t coupe = contenu.find("\r\n", contenu.size() / 4) + 2;
+    EXPECT_EQ(Coupe(contenu), titres + contenu.substr(coupe));
+    EXPECT_EQ(Coupe(contenu).substr(titres.size(), 11), "ligne 110\r\n");
+
+    const struct
+    {
+        const char *quoi;
+        std::string contenu;
+    } laisses[] = {
+        {"vide", ""},
+        {"sans CR LF", std::string(100, 'x')},
+        {"titres seuls", titres},
+        {"pas de CR LF depuis le quart", titres + "a\r\n" + std::string(50, 'x')},
+        {"le CR LF du quart est celui des titres", std::string(30, 'T') + "\r\n" + std::string(20, 'x')},
+    };
+    for (const auto &c : laisses)
+        EXPECT_FALSE(CoupeHistorique(c.contenu).has_value()) << c.quoi;
+
+    // Only the final line break from the quarter on: every line goes but the titles.
+    const std::string uneLigne = titres + std::string(40, 'x') + "\r\n";
+    EXPECT_EQ(Coupe(uneLigne), titres);
+}
+} // namespace
