@@ -8,6 +8,7 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "common/Ticks.h"
+#include "env/FichierHistorique.h"
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
@@ -32,9 +33,10 @@ std::string TexteErreurAffichee(uint32_t code)
     return texte;
 }
 
+// Read afresh for each line, from the clock the monitors use, so that a line and the episode times agree.
 std::string HeureActuelle()
 {
-    return TexteDateHeure(DateHeureLocale());
+    return TexteDateHeure(Maintenant());
 }
 } // namespace
 
@@ -81,6 +83,7 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
             return false;
         // Read only after Occupe was seen false: the thread stores its result before it clears the flag.
         tour.ResultatThread = s->ThreadRedemarrage->Resultat();
+        s->ResultatDerniereTentative = tour.ResultatThread;
         s->ThreadRedemarrage->DemandeTerminaison();
         s->ThreadRedemarrage = nullptr;
     }
@@ -94,11 +97,13 @@ void TForm1::JournaliseFinThread(TTourLigne &tour)
     const int32_t resultat = *tour.ResultatThread;
     tour.ResultatThread.reset();
     if (resultat == 0) {
-        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Service redémarré")));
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Service redémarré")),
+                   TGenreEvenement::ServiceRedemarre);
         tour.Surveillant->ErreurSignalee = false;
     } else {
         Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(),
-                                     TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)));
+                                     TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)),
+                   TGenreEvenement::ErreurRedemarrage);
         tour.Surveillant->ErreurSignalee = true;
     }
 }
@@ -136,10 +141,14 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             ListViewServeurs.DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
             ListViewServeurs.DefinitTexte(ligne, ColonneDateErreur, TexteDateHeure(s->DateDerniereErreur));
             Journalise(LigneJournalCycle(nom, ListViewServeurs.Texte(ligne, ColonneDateErreur),
-                                         TexteAnsi("] Erreur n°") + TexteCode(code) + " : " + texteErreur));
+                                         TexteAnsi("] Erreur n°") + TexteCode(code) + " : " + texteErreur),
+                       TGenreEvenement::PremiereErreur);
             s->ErreurSignalee = true;
+            s->CodePremiereErreur = static_cast<int32_t>(code);
+            s->TextePremiereErreur = texteErreur;
         } else if (s->TesteRedemarrage(code, redemarrageActif)) {
-            Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")));
+            Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
+                       TGenreEvenement::TentativeRedemarrage);
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
     } else {
@@ -147,10 +156,32 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService,
                                       dateService.empty() ? std::string("(ancien)") : dateService);
         ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, std::string());
+        const bool episodeOuvert = s->DebutErreur != 0;
         s->TermineErreur();
+        if (episodeOuvert)
+            EcritEpisodeTermine(tour);
         if (s->ErreurSignalee) {
-            Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"));
+            Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"), TGenreEvenement::ServiceOk);
             s->ErreurSignalee = false;
         }
+    }
+}
+
+void TForm1::EcritEpisodeTermine(const TTourLigne &tour)
+{
+    const TSurveilleUnServeur &s = *tour.Surveillant;
+    try {
+        TEpisodePanne e;
+        e.Serveur = tour.Nom;
+        e.Debut = TexteDateHeure(s.DernierEpisode.Debut);
+        e.Fin = TexteDateHeure(s.DernierEpisode.Fin);
+        e.DureeSecondes = s.DernierEpisode.Duree;
+        e.CodePremiereErreur = s.CodePremiereErreur;
+        e.TexteErreur = s.TextePremiereErreur;
+        e.Tentatives = s.TentativesEpisode;
+        e.ResultatDerniereTentative = s.ResultatDerniereTentative;
+        EcritEpisode(e);
+    } catch (const std::exception &) {
+        // The history goes without this episode; the cycle goes on.
     }
 }

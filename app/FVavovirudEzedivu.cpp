@@ -7,7 +7,9 @@
 #include "app/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
+#include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
+#include "env/JournalEvenements.h"
 #include "env/LitDomaines.h"
 #include "env/RecherchesSysteme.h"
 
@@ -29,6 +31,8 @@ constexpr int HauteurPolice = -11;
 constexpr int HauteurMinimale = 30;
 constexpr int TailleMinimaleFenetre = 300;
 constexpr UINT IntervalleTimerDog = 10000;
+// How long a close waits at most for the last lines to reach the Windows event log.
+constexpr uint32_t DelaiFinEvenementsMs = 1000;
 
 int DpiEcranSysteme() noexcept
 {
@@ -192,6 +196,12 @@ void TForm1::Journalise(const std::string &ligne)
     EcritLog(ligne);
 }
 
+void TForm1::Journalise(const std::string &ligne, TGenreEvenement genre)
+{
+    Journalise(ligne);
+    SignaleEvenement(genre, ligne);
+}
+
 void TForm1::FormCreate()
 {
     ListeServeurs = std::make_unique<std::vector<std::string>>();
@@ -263,10 +273,12 @@ void TForm1::FormCreate()
         Memo1.AjouteLigne(TexteAnsi("La liste des serveurs cochés ne sera pas retenue"));
         FichierLog.clear();
         FichierSelection.clear();
+        FichierHistorique.clear();
     } else {
         const std::string dossier = AjouteAntislash(personnel);
         FichierLog = dossier + "VavovirudEzedivu.log";
         FichierSelection = dossier + "VavovirudEzedivu.dat";
+        FichierHistorique = dossier + "VavovirudEzedivu.csv";
         Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
     }
 
@@ -277,12 +289,15 @@ void TForm1::FormCreate()
     RedemarrageActif = true;
     TickDebut = TicksActuels();
     DemarrageReussi = true;
+    // Where an event viewer finds the texts of our events; quietly left as it is when this user may not write it.
+    (void)EnregistreSourceEvenements();
     ::PostMessageA(Handle(), MessageDebutSurveillance, 0, 0);
 }
 
 void TForm1::DebutSurveillance()
 {
-    Journalise(TexteAnsi("Début de la surveillance : ") + TexteDateHeure(DateHeureLocale()));
+    Journalise(TexteAnsi("Début de la surveillance : ") + TexteDateHeure(DateHeureLocale()),
+               TGenreEvenement::DebutSurveillance);
     LanceCycle();
 }
 
@@ -294,7 +309,8 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::FormClose()
 {
-    Journalise(TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale()));
+    Journalise(TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale()),
+               TGenreEvenement::FinSurveillance);
 }
 
 void TForm1::FormDestroy()
@@ -328,7 +344,33 @@ bool TForm1::EtapesFermeture()
         return false;
     FormClose();
     FermetureFaite = true;
+    EcritEpisodesOuverts();
+    // The end line reaches the event log before the process goes, unless the event log hangs.
+    (void)TermineEvenements(DelaiFinEvenementsMs);
     return true;
+}
+
+void TForm1::EcritEpisodesOuverts()
+{
+    const int n = ListViewServeurs.Handle() ? ListViewServeurs.NombreLignes() : 0;
+    for (int ligne = 0; ligne < n; ++ligne) {
+        const TSurveilleUnServeur *s = Surveillant(ligne);
+        if (!s || s->DebutErreur == 0)
+            continue;
+        try {
+            TEpisodePanne e;
+            e.Serveur = ListViewServeurs.Texte(ligne, ColonneNom);
+            e.Debut = TexteDateHeure(s->DebutErreur);
+            e.DureeSecondes = s->DureeEpisodeEnCours();
+            e.CodePremiereErreur = s->CodePremiereErreur;
+            e.TexteErreur = s->TextePremiereErreur;
+            e.Tentatives = s->TentativesEpisode;
+            e.ResultatDerniereTentative = s->ResultatDerniereTentative;
+            EcritEpisode(e);
+        } catch (const std::exception &) {
+            // The history goes without this episode; closing goes on.
+        }
+    }
 }
 
 void TForm1::FinDeSession()

@@ -1,6 +1,7 @@
 #pragma once
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
+#include "env/GenreEvenement.h"
 #include "platform/UiBarreEtat.h"
 #include "platform/UiBouton.h"
 #include "platform/UiFenetre.h"
@@ -36,6 +37,8 @@ class TForm1 : public TUiFenetre
 
     // Appends the line to the journal pane, then to the log file.
     void Journalise(const std::string &ligne);
+    // The same, and the line goes to the Windows event log as an event of its kind.
+    void Journalise(const std::string &ligne, TGenreEvenement genre);
 
     // Handlers, named after their component and event.
     void FormCreate();
@@ -154,6 +157,10 @@ class TForm1 : public TUiFenetre
     bool EtapesFermeture();
     // The session ends (logoff, shutdown, restart): the process may be ended as soon as this returns.
     void FinDeSession();
+    // The episodes still open go to the outage history, with no end and their length so far.
+    void EcritEpisodesOuverts();
+    // The episode that a success has just ended goes to the outage history.
+    void EcritEpisodeTermine(const TTourLigne &tour);
     // Runs a cycle and then, when the window was closed during it, destroys the window now that nothing
     // waits on it any more.
     void LanceCycle();

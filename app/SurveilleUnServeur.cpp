@@ -65,6 +65,11 @@ uint32_t TSurveilleUnServeur::EcouleDansEpisode() const
     return SecondesEcouleesBornees(DebutErreur, Maintenant());
 }
 
+uint32_t TSurveilleUnServeur::DureeEpisodeEnCours() const
+{
+    return DebutErreur == 0 ? 0 : EcouleDansEpisode();
+}
+
 void TSurveilleUnServeur::DebuteErreur()
 {
     const TDateHeure maintenant = Maintenant();
@@ -72,13 +77,18 @@ void TSurveilleUnServeur::DebuteErreur()
     DebutErreur = maintenant;
     ++NbErreurs;
     DelaiRedemarrage = PremierDelai;
+    TentativesEpisode = 0;
+    ResultatDerniereTentative.reset();
 }
 
 void TSurveilleUnServeur::TermineErreur()
 {
     if (DebutErreur == 0)
         return;
-    DureeTotaleErreurs += EcouleDansEpisode();
+    const TDateHeure maintenant = Maintenant();
+    const uint32_t duree = SecondesEcouleesBornees(DebutErreur, maintenant);
+    DureeTotaleErreurs += duree;
+    DernierEpisode = {DebutErreur, maintenant, duree};
     DureeErreur = 0;
     DebutErreur = 0;
     DelaiRedemarrage = 0;
@@ -106,6 +116,7 @@ bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code, bool redemarrageActif)
     if (thread == nullptr)
         return false;
     ThreadRedemarrage = thread;
+    ++TentativesEpisode;
     DelaiRedemarrage = DureeErreur + DelaiEntreTentatives;
     return true;
 }

@@ -22,7 +22,7 @@ class TSurveilleUnServeur
 
     // An error episode begins now.
     void DebuteErreur();
-    // The open episode ends: its length goes to the total.
+    // The open episode ends: its length goes to the total, and the episode to DernierEpisode.
     void TermineErreur();
     // Restart decision after a failed query; true when a restart attempt was started.
     [[nodiscard]] bool TesteRedemarrage(uint32_t code);
@@ -40,6 +40,23 @@ class TSurveilleUnServeur
     bool ErreurSignalee = false;
     // A query that was connected and not answered in time (1460) counts as a restart code too.
     bool RedemarreSiMuet = false;
+
+    // What the outage history records of the open (or last) episode: its first failure, the restart attempts
+    // made during it and the last one's result.
+    int32_t CodePremiereErreur = 0;
+    std::string TextePremiereErreur;
+    int32_t TentativesEpisode = 0;
+    std::optional<int32_t> ResultatDerniereTentative;
+    // The last episode that ended: when it began and ended, and its length as added to the total.
+    struct TEpisodeTermine
+    {
+        TDateHeure Debut = 0;
+        TDateHeure Fin = 0;
+        uint32_t Duree = 0;
+    };
+    TEpisodeTermine DernierEpisode;
+    // Seconds elapsed in the open episode now (0 when none is open), without touching DureeErreur.
+    [[nodiscard]] uint32_t DureeEpisodeEnCours() const;
     std::unique_ptr<TGetInfoServeur> InfoServeur;
     // Not owned: the thread frees itself once the watch cycle has dismissed it.
     TThreadRedemarrer *ThreadRedemarrage = nullptr;

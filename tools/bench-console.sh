@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the console under Wine, printed (benchmarks, not tests): start-up with 2000 servers against an
 # empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
-# CPU time between cycles, and the memory with 2000 monitored rows.
+# CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
+# (/simultanes:N). VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -17,7 +18,7 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/win/bin/BenchConsole.exe"
-for mode in ${VE_BENCH_MODES:-demarrage cycle memoire}; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes}; do
     echo "== $mode"
     "$VE_WINE" "$bench" "$mode"
 done

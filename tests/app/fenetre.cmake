@@ -31,6 +31,20 @@ if(WIN32)
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 180)
     set_tests_properties(test_bout_en_bout_redemarrage PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage Rezizaz)
+    ajoute_test(NAME test_evenements_historique SOURCES TestEvenementsEtHistorique.cpp
+                LIBS outils_fenetre demo_service TIMEOUT 120)
+    set_tests_properties(test_evenements_historique PROPERTIES RESOURCE_LOCK dossier_personnel)
+    # The real program's reports to Wine's event log, read from its standard error.
+    add_test(NAME test_evenements_programme
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/evenements-programme-wine.sh $<TARGET_FILE:VavovirudEzedivu>
+                     $<TARGET_FILE:FermeFenetre>)
+    set_tests_properties(test_evenements_programme PROPERTIES ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR}" TIMEOUT 120
+                         RESOURCE_LOCK dossier_personnel)
+    # The silent test service restarted with /redemarrer-si-muet.
+    ajoute_test(NAME test_bout_en_bout_muet SOURCES TestBoutEnBoutMuet.cpp
+                LIBS outils_fenetre outils_recuperation TIMEOUT 180)
+    set_tests_properties(test_bout_en_bout_muet PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
+    add_dependencies(test_bout_en_bout_muet Rezizaz)
     # Waits the real 120 s of failure: about 2.5 minutes.
     ajoute_test(NAME test_bout_en_bout_redemarrage_reel SOURCES TestBoutEnBoutRedemarrageReel.cpp
                 LIBS outils_fenetre outils_recuperation TIMEOUT 300)

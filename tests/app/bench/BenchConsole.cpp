@@ -3,7 +3,12 @@
 //   BenchConsole cycle       one watch cycle over 500 answering servers against 500 plain blocking exchanges
 //                            on kept connections; CPU time of the window's thread between cycles
 //   BenchConsole memoire     peak memory of the program with 2000 monitored rows
-// Servers live on 127.0.3.1 to 127.0.3.250 (port 5010); the scratch folder is the Personal folder meanwhile.
+//   BenchConsole simultanes  /simultanes:N: 1000 servers of which 100 never answer (N = 64 and 128, against the
+//                            cycle one after the other measured on a share of the list and scaled); 500 answering
+//                            servers with N = 64 against N = 1; 2000 rows with N = 256: memory and CPU between
+//                            cycles
+// Servers live on 127.0.3.1 to 127.0.3.250, and 127.0.7.x / 127.0.8.x for the silent ones (port 5010); the scratch
+// folder is the Personal folder meanwhile.
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
@@ -74,15 +79,23 @@ std::string Adresse(int i)
     return "127.0.3." + std::to_string(1 + i % 250);
 }
 
-std::string EcritDomaines(const std::string &dossier, int nombre)
+std::string EcritListe(const std::string &dossier, const std::string &nom, const std::vector<std::string> &serveurs)
 {
     std::string texte = "<Servers>\r\n";
-    for (int i = 0; i < nombre; ++i)
-        texte += "  <Server Name=\"" + Adresse(i) + "\" />\r\n";
+    for (const std::string &s : serveurs)
+        texte += "  <Server Name=\"" + s + "\" />\r\n";
     texte += "</Servers>\r\n";
-    const std::string chemin = dossier + "\\Domaines" + std::to_string(nombre) + ".xml";
+    const std::string chemin = dossier + "\\" + nom + ".xml";
     std::ofstream(chemin, std::ios::binary) << texte;
     return chemin;
+}
+
+std::string EcritDomaines(const std::string &dossier, int nombre)
+{
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < nombre; ++i)
+        serveurs.push_back(Adresse(i));
+    return EcritListe(dossier, "Domaines" + std::to_string(nombre), serveurs);
 }
 
 void Pompe(DWORD dureeMs)
@@ -327,6 +340,125 @@ int Cycle(const std::string &dossier)
     Pompe(0);
     return 0;
 }
+// One watch cycle of a window already open (its first cycle done), in seconds.
+double DureeCycle(TForm1 &form)
+{
+    LARGE_INTEGER debut, fin;
+    ::QueryPerformanceCounter(&debut);
+    form.TimerDogTimer();
+    ::QueryPerformanceCounter(&fin);
+    return Secondes(debut, fin);
+}
+
+// Opens the console in this process on the list with the arguments, runs its first cycle, then measures the next.
+double CycleApresLePremier(const std::string &dossier, std::vector<std::string> arguments)
+{
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+    TForm1 form(std::move(arguments));
+    if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+        return -1;
+    form.TimerDog.Arrete();
+    Pompe(0); // start message: the first cycle opens the connections
+    const double d = DureeCycle(form);
+    form.Detruit();
+    Pompe(0);
+    return d;
+}
+
+// Memory and CPU of the window's thread between two cycles, for 2000 rows asked 256 at a time.
+void MemoireEtRepos(const std::string &dossier)
+{
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+    std::string ligne = "\"";
+    ligne.append(Programme()).append("\" /simultanes:256 \"").append(EcritDomaines(dossier, 2000)).append("\"");
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    TInfoProcessus p;
+    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return;
+    p.Prend(pi);
+    HWND h = nullptr;
+    while (!(h = FenetreVisible(p.Pid)))
+        ::Sleep(1);
+    // Several cycles, then CPU over 9 s between two of them (the timer's period is 10 s).
+    ::Sleep(25000);
+    FILETIME c, e, k0, u0, k1, u1;
+    ::GetProcessTimes(p.Processus.get(), &c, &e, &k0, &u0);
+    LARGE_INTEGER debut, fin;
+    ::QueryPerformanceCounter(&debut);
+    ::Sleep(9000);
+    ::QueryPerformanceCounter(&fin);
+    ::GetProcessTimes(p.Processus.get(), &c, &e, &k1, &u1);
+    const auto cent = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    const double cpu = static_cast<double>((cent(k1) - cent(k0)) + (cent(u1) - cent(u0))) / 1e7;
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    ::GetProcessMemoryInfo(p.Processus.get(), &pmc, sizeof pmc);
+    std::printf("2000 lignes /simultanes:256 : pic prive %.1f Mo, pic de travail %.1f Mo (objectif <= 25 Mo)\n",
+                pmc.PeakPagefileUsage / 1048576.0, pmc.PeakWorkingSetSize / 1048576.0);
+    std::printf("CPU du processus sur %.1f s (entre deux cycles au plus un cycle court) : %.3f %% d'un coeur "
+                "(objectif < 1 %%)\n",
+                Secondes(debut, fin), 100.0 * cpu / Secondes(debut, fin));
+    ::PostMessageA(h, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(p.Processus.get(), 15000) != WAIT_OBJECT_0)
+        ::TerminateProcess(p.Processus.get(), 1);
+}
+
+int Simultanes(const std::string &dossier)
+{
+    // 1000 servers: every tenth accepts and never answers; the others answer.
+    std::vector<std::unique_ptr<TPointService>> points;
+    TOptionsPointService muet;
+    muet.Muet = true;
+    for (int i = 0; i < 100; ++i) {
+        points.push_back(std::make_unique<TPointService>());
+        points.push_back(std::make_unique<TPointService>());
+        if (points[points.size() - 2]->Demarre("127.0.7." + std::to_string(i + 1), 5010, {}) != 0 ||
+            points.back()->Demarre("127.0.8." + std::to_string(i + 1), 5010, muet) != 0) {
+            std::puts("points : echec");
+            return 1;
+        }
+    }
+    std::vector<std::string> mille, part;
+    for (int i = 0; i < 1000; ++i)
+        mille.push_back(i % 10 == 9 ? "127.0.8." + std::to_string(i / 10 + 1) : "127.0.7." + std::to_string(i % 100 + 1));
+    // The one-after-the-other cycle would take hours on the whole list: measured on its first 50 rows (5 silent).
+    part.assign(mille.begin(), mille.begin() + 50);
+    const std::string listeMille = EcritListe(dossier, "Mille", mille);
+    const std::string listePart = EcritListe(dossier, "Cinquante", part);
+    const double n64 = CycleApresLePremier(dossier, {"/simultanes:64", listeMille});
+    const double n128 = CycleApresLePremier(dossier, {"/simultanes:128", listeMille});
+    const double unParUn = CycleApresLePremier(dossier, {listePart}) * 20;
+    std::printf("1000 serveurs dont 100 muets, /simultanes:64  : cycle %.1f s = %.2f x 15 s (objectif <= 1.3 ; "
+                "borne : 100 x 15 s / 64 = 23.4 s)\n",
+                n64, n64 / 15);
+    std::printf("1000 serveurs dont 100 muets, /simultanes:128 : cycle %.1f s = %.2f x 15 s\n", n128, n128 / 15);
+    std::printf("1000 serveurs dont 100 muets, un par un       : cycle %.0f s (50 lignes mesurees, x 20)\n", unParUn);
+    points.clear();
+
+    // 500 answering servers, kept connections: N = 64 against N = 1.
+    for (int i = 0; i < 250; ++i) {
+        points.push_back(std::make_unique<TPointService>());
+        if (points.back()->Demarre(Adresse(i), 5010, {}) != 0) {
+            std::printf("point %s : echec\n", Adresse(i).c_str());
+            return 1;
+        }
+    }
+    const std::string cinqCents = EcritDomaines(dossier, 500);
+    std::vector<double> un, soixanteQuatre;
+    for (int tour = 0; tour < 3; ++tour) {
+        un.push_back(CycleApresLePremier(dossier, {cinqCents}));
+        soixanteQuatre.push_back(CycleApresLePremier(dossier, {"/simultanes:64", cinqCents}));
+    }
+    std::printf("500 serveurs qui repondent : un par un %.3f s, /simultanes:64 %.3f s, rapport %.2f (objectif <= "
+                "0.3, medianes de 3)\n",
+                Mediane(un), Mediane(soixanteQuatre), Mediane(soixanteQuatre) / Mediane(un));
+    points.clear();
+
+    MemoireEtRepos(dossier);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -341,6 +473,8 @@ int main(int argc, char **argv)
         return Memoire(dossier);
     if (mode == "cycle")
         return Cycle(dossier);
-    std::puts("Usage : BenchConsole demarrage|cycle|memoire");
+    if (mode == "simultanes")
+        return Simultanes(dossier);
+    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes");
     return 2;
 }

@@ -1,0 +1,154 @@
+// Beyond the pane and the log file: every journal line of the monitoring also goes to the Windows event log with
+// the id and type of its kind (seen through the reporter's seam), and every error episode to the outage history,
+// when it ends or when the window closes with it still open.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+#include "env/FichierHistorique.h"
+#include "env/JournalEvenements.h"
+#include "recovery/ThreadRedemarrer.h"
+
+#include <mutex>
+
+using ::testing::ElementsAre;
+
+namespace {
+TDateHeure HeureTest = 0;
+TDateHeure LitHeureTest()
+{
+    return HeureTest;
+}
+constexpr double Seconde = 1.0 / 86400.0;
+
+struct TRapport
+{
+    WORD Type;
+    DWORD Id;
+    std::string Texte;
+    bool operator==(const TRapport &) const = default;
+};
+std::mutex VerrouRapports;
+std::vector<TRapport> Rapports;
+
+HANDLE WINAPI EnregistreFactice(LPCSTR, LPCSTR)
+{
+    return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x4242));
+}
+BOOL WINAPI RapporteFactice(HANDLE, WORD type, WORD, DWORD id, PSID, WORD nombre, DWORD, LPCSTR *textes, LPVOID)
+{
+    const std::lock_guard<std::mutex> garde(VerrouRapports);
+    Rapports.push_back({type, id, nombre > 0 ? textes[0] : ""});
+    return TRUE;
+}
+BOOL WINAPI DesenregistreFactice(HANDLE)
+{
+    return TRUE;
+}
+const TFonctionsEvenements Factices{&EnregistreFactice, &RapporteFactice, &DesenregistreFactice};
+
+// The restart of 127.0.5.51 fails with 1053; any other succeeds.
+uint32_t RedemarrageTest(const std::optional<std::string> &machine)
+{
+    return machine && *machine == "127.0.5.51" ? 1053u : 0u;
+}
+
+class TestEvenementsEtHistorique : public TFixtureFenetre
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        HeureTest = ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
+        RemplaceSourceDateHeure(&LitHeureTest);
+        // Swapped only while no line is on its way.
+        (void)TermineEvenements(5000);
+        RemplaceFonctionsEvenements(&Factices);
+        const std::lock_guard<std::mutex> garde(VerrouRapports);
+        Rapports.clear();
+    }
+    void TearDown() override
+    {
+        TFixtureFenetre::TearDown();
+        (void)TermineEvenements(5000);
+        RemplaceFonctionsEvenements(nullptr);
+        TThreadRedemarrer::RemplaceProcedure(nullptr);
+        FichierHistorique.clear();
+    }
+    std::string Historique() const { return Dossier + "\\VavovirudEzedivu.csv"; }
+};
+
+TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    TForm1 &f = Ouvre({EcritDomaines({"127.0.5.51", "127.0.5.52"})}, 0);
+    ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
+    f.TimerDog.Arrete();
+    EXPECT_EQ(FichierHistorique, Historique());
+
+    // 121 s into both episodes: an attempt for each; the first fails, the second succeeds.
+    HeureTest += 121 * Seconde;
+    f.TimerDogTimer();
+    for (int ligne = 0; ligne < 2; ++ligne) {
+        TSurveilleUnServeur *s = f.Surveillant(ligne);
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+    }
+    // The first server answers again: its failed restart, then its recovery, end its episode.
+    HeureTest += 10 * Seconde;
+    TPointService point;
+    ASSERT_EQ(point.Demarre("127.0.5.51", 5010, {}), 0u);
+    f.TimerDogTimer();
+    const std::string entete =
+        A("Serveur;Début;Fin;Durée (s);Code;Erreur;Tentatives de redémarrage;Résultat dernière tentative\r\n");
+    const std::string premier =
+        A("127.0.5.51;05/03/2024 14:07:09;05/03/2024 14:09:20;131;10061;Connexion refusée;1;1053\r\n");
+    EXPECT_EQ(LitFichier(Historique()), entete + premier);
+    Ferme();
+
+    // Every journal line of the monitoring, in order, with its kind's id and type.
+    const std::vector<std::string> lignes = LignesLog();
+    ASSERT_EQ(lignes.size(), 9u) << ::testing::PrintToString(lignes);
+    const struct
+    {
+        WORD Type;
+        DWORD Id;
+    } attendus[] = {{4, 100}, {1, 200}, {1, 200}, {2, 201}, {2, 201}, {1, 203}, {4, 204}, {4, 202}, {4, 101}};
+    std::vector<TRapport> vus;
+    {
+        const std::lock_guard<std::mutex> garde(VerrouRapports);
+        vus = Rapports;
+    }
+    ASSERT_EQ(vus.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vus[i].Type, attendus[i].Type);
+        EXPECT_EQ(vus[i].Id, attendus[i].Id);
+        // The event's string is the journal line; the log file has the date and a blank before it.
+        EXPECT_EQ(lignes[i].substr(lignes[i].size() - vus[i].Texte.size()), vus[i].Texte);
+    }
+    EXPECT_EQ(vus[1].Texte, A("127.0.5.51    [05/03/2024 14:07:09] Erreur n°10061 : Connexion refusée"));
+    EXPECT_EQ(vus[5].Texte, A("127.0.5.51    [05/03/2024 14:09:20] Erreur en redémarrant le service 1053"));
+
+    // The first server's episode went when it ended; the second one's, still open, when the window closed.
+    EXPECT_EQ(LitFichier(Historique()),
+              entete + premier + A("127.0.5.52;05/03/2024 14:07:09;;131;10061;Connexion refusée;1;0\r\n"));
+}
+
+TEST_F(TestEvenementsEtHistorique, SansDossierPersonnelPasDHistorique)
+{
+    DefinitPersonnel("");
+    TForm1 &f = Ouvre({EcritDomaines({"127.0.5.53"})}, 0);
+    ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
+    EXPECT_TRUE(FichierHistorique.empty());
+    Ferme();
+    EXPECT_FALSE(FichierPresent(Historique()));
+    // The event log has the lines all the same.
+    const std::lock_guard<std::mutex> garde(VerrouRapports);
+    ASSERT_EQ(Rapports.size(), 3u);
+    EXPECT_EQ(Rapports[1].Id, 200u);
+}
+} // namespace
