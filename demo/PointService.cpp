@@ -1,3 +1,5 @@
+// One endpoint may serve the connections of a whole benchmark's rows: Winsock's sets hold 64 sockets unless told.
+#define FD_SETSIZE 1024
 #include "demo/PointService.h"
 
 #include "common/Textes.h"

@@ -8,6 +8,7 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"
+#include "recovery/OperationsService.h"
 #include "recovery/ThreadRedemarrer.h"
 #include "tests/recovery/Outils.h"
 
@@ -126,5 +127,39 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
     ASSERT_EQ(point.Demarre("127.0.3.60", 5010, {}), 0u);
     f.TimerDogTimer();
     EXPECT_THAT(LignesJournal().back(), EndsWith("] Service Ok"));
+}
+
+TEST_F(TestBoutEnBoutRedemarrage, ServiceMuetRedemarreAvecLInterrupteurPuisRepond)
+{
+    // /redemarrer-si-muet: the test service accepts connections and never answers; it is restarted at the usual
+    // pace, and started again it answers.
+    const std::string exe = DossierTest("ConsoleMuet") + "\\" + NomExe;
+    ASSERT_TRUE(CopieProgramme(NomExe, exe));
+    ASSERT_EQ(InstalleService(exe, NomService), 0u);
+    TParametresService parametres{"127.0.0.1", 5010};
+    parametres.MuetUneFois = 1;
+    ASSERT_TRUE(EcritParametres(NomService, parametres));
+    ASSERT_EQ(DemarreService(NomService.c_str(), nullptr), 0u);
+    ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+
+    // The first cycle waits out the reply time-out: 1460.
+    TForm1 &f = Ouvre({"/redemarrer-si-muet", EcritDomaines({"127.0.0.1"})}, 0);
+    ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 30000));
+    f.TimerDog.Arrete();
+    EXPECT_THAT(LignesJournal().back(), HasSubstr(A("] Erreur n°1460 : ")));
+
+    // 121 s into the episode, still silent: the attempt, then the restart journaled at the next cycle.
+    HeureTest += 121 * Seconde;
+    f.TimerDogTimer();
+    TSurveilleUnServeur *s = f.Surveillant(0);
+    ASSERT_NE(s->ThreadRedemarrage, nullptr);
+    EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Tente le redémarrage du service")));
+    ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 45000));
+    EXPECT_EQ(s->ThreadRedemarrage->Resultat(), 0);
+    f.TimerDogTimer();
+    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Service redémarré")));
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateService), parametres.DateService);
 }
 } // namespace

@@ -27,12 +27,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-TDateHeure HeureTest = 0;
-TDateHeure LitHeureTest()
-{
-    return HeureTest;
-}
-constexpr double Seconde = 1.0 / 86400.0;
 
 // A name service that answers the "rapide" names at once and holds "lent.test" until the test lets it go. The
 // event is never closed: a resolving thread may still wait on it after its test has ended.
@@ -76,8 +70,7 @@ class TestCycleSimultane : public TFixtureFenetre
     void SetUp() override
     {
         TFixtureFenetre::SetUp();
-        HeureTest = DateHeureLocale();
-        RemplaceSourceDateHeure(&LitHeureTest);
+        FigeHorloge(DateHeureLocale());
         ::ResetEvent(LibereLent());
         ::ResetEvent(LibereRedemarrage());
         const std::lock_guard<TVerrouStations> garde(VerrouStations);
@@ -279,7 +272,7 @@ TEST_F(TestCycleSimultane, ThreadDeRedemarrageOccupePuisJournaliseASaPlace)
     ASSERT_EQ(LignesCycle().size(), 3u);
 
     // 121 s into the episode: the attempt, and its thread stays busy.
-    HeureTest += 121 * Seconde;
+    AvanceHorloge(121);
     f.TimerDogTimer();
     TSurveilleUnServeur *s = f.Surveillant(1);
     ASSERT_NE(s->ThreadRedemarrage, nullptr);

@@ -17,12 +17,6 @@
 using ::testing::ElementsAre;
 
 namespace {
-TDateHeure HeureTest = 0;
-TDateHeure LitHeureTest()
-{
-    return HeureTest;
-}
-constexpr double Seconde = 1.0 / 86400.0;
 
 struct TRapport
 {
@@ -62,8 +56,7 @@ class TestEvenementsEtHistorique : public TFixtureFenetre
     void SetUp() override
     {
         TFixtureFenetre::SetUp();
-        HeureTest = ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
-        RemplaceSourceDateHeure(&LitHeureTest);
+        FigeHorloge(ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0}));
         // Swapped only while no line is on its way.
         (void)TermineEvenements(5000);
         RemplaceFonctionsEvenements(&Factices);
@@ -90,7 +83,7 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
     EXPECT_EQ(FichierHistorique, Historique());
 
     // 121 s into both episodes: an attempt for each; the first fails, the second succeeds.
-    HeureTest += 121 * Seconde;
+    AvanceHorloge(121);
     f.TimerDogTimer();
     for (int ligne = 0; ligne < 2; ++ligne) {
         TSurveilleUnServeur *s = f.Surveillant(ligne);
@@ -98,7 +91,7 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
         ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
     }
     // The first server answers again: its failed restart, then its recovery, end its episode.
-    HeureTest += 10 * Seconde;
+    AvanceHorloge(10);
     TPointService point;
     ASSERT_EQ(point.Demarre("127.0.5.51", 5010, {}), 0u);
     f.TimerDogTimer();

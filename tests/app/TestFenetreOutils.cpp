@@ -183,6 +183,25 @@ void TFixtureFenetre::DefinitPersonnel(const std::string &dossier)
     EcritPersonnel(dossier);
 }
 
+namespace {
+TDateHeure HeureFigee = 0;
+TDateHeure LitHeureFigee()
+{
+    return HeureFigee;
+}
+} // namespace
+
+void TFixtureFenetre::FigeHorloge(TDateHeure heure)
+{
+    HeureFigee = heure;
+    RemplaceSourceDateHeure(&LitHeureFigee);
+}
+
+void TFixtureFenetre::AvanceHorloge(double secondes)
+{
+    HeureFigee += secondes / 86400.0;
+}
+
 std::vector<std::string> TFixtureFenetre::LignesJournal() const
 {
     return Form->Memo1.Lignes();

@@ -3,6 +3,7 @@
 // test runs, the server list file, the window created in this process with a chosen command line, and a
 // message pump.
 #include "app/FVavovirudEzedivu.h"
+#include "common/DateHeure.h"
 
 #include <windows.h>
 
@@ -46,6 +47,9 @@ class TFixtureFenetre : public ::testing::Test
     std::string EcritDomaines(const std::vector<std::string> &serveurs);
     // Points the Personal folder at another place ("" leaves it empty) until the end of the test.
     void DefinitPersonnel(const std::string &dossier);
+    // The monitors' clock held by the test until its end: set at heure, then moved on by hand.
+    static void FigeHorloge(TDateHeure heure);
+    static void AvanceHorloge(double secondes);
 
     std::string Log() const { return Dossier + "\\VavovirudEzedivu.log"; }
     std::string Selection() const { return Dossier + "\\VavovirudEzedivu.dat"; }

@@ -8,8 +8,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 // The monitor's clock and its restart threads are replaced: 120 s, 121 s and 301 s pass without waiting,
 // and no service is touched.
 TDateHeure Horloge = 0;
@@ -67,8 +66,7 @@ TEST_F(SurveilleUnServeur, MachineLocaleSelonLeNomDeLOrdinateur)
     EXPECT_FALSE(TSurveilleUnServeur("").NomMachine.has_value());
     EXPECT_FALSE(TSurveilleUnServeur(local).NomMachine.has_value());
     EXPECT_FALSE(TSurveilleUnServeur(autreCasse).NomMachine.has_value());
-    for (const std::string &autre : {local + ".domaine.local", std::string("127.0.0.1"), std::string("SRV-DISTANT")})
-    {
+    for (const std::string &autre : {local + ".domaine.local", std::string("127.0.0.1"), std::string("SRV-DISTANT")}) {
         TSurveilleUnServeur s(autre);
         ASSERT_TRUE(s.NomMachine.has_value()) << autre;
         EXPECT_EQ(*s.NomMachine, autre);
@@ -141,8 +139,7 @@ TEST_F(SurveilleUnServeur, PremiereTentativeApres120PuisTous180)
 
 TEST_F(SurveilleUnServeur, SeulsLesCodesDeRedemarrageDeclenchent)
 {
-    for (uint32_t code : {1060u, 10057u, 10060u, 10061u, 10064u, 10065u})
-    {
+    for (uint32_t code : {1060u, 10057u, 10060u, 10061u, 10064u, 10065u}) {
         Horloge = ComposeDateHeure({2026, 12, 16, 10, 0, 0, 0});
         TSurveilleUnServeur s("");
         s.DebuteErreur();
@@ -153,8 +150,7 @@ TEST_F(SurveilleUnServeur, SeulsLesCodesDeRedemarrageDeclenchent)
     TSurveilleUnServeur s("SRV");
     s.DebuteErreur();
     const size_t avant = Demarrages.size();
-    for (uint32_t code : {1460u, 13u, 87u, 10062u, 18u, 5u})
-    {
+    for (uint32_t code : {1460u, 13u, 87u, 10062u, 18u, 5u}) {
         Avance(1000);
         EXPECT_FALSE(s.TesteRedemarrage(code)) << code;
     }
@@ -200,5 +196,44 @@ TEST_F(SurveilleUnServeur, ThreadImpossibleNeComptePasCommeTentative)
     RefuseThread = false;
     Avance(10);
     EXPECT_TRUE(s.TesteRedemarrage(10061));
+}
+
+TEST_F(SurveilleUnServeur, SiMuetLeDelaiDepasseDeclencheAussi)
+{
+    TSurveilleUnServeur s("SRV");
+    s.RedemarreSiMuet = true;
+    s.DebuteErreur();
+    Avance(121);
+    EXPECT_FALSE(s.TesteRedemarrage(13));
+    EXPECT_TRUE(s.TesteRedemarrage(1460));
+    EXPECT_TRUE(EstCodeRedemarrage(1460, true));
+    EXPECT_FALSE(EstCodeRedemarrage(1460));
+    EXPECT_TRUE(EstCodeRedemarrage(10061, true));
+}
+
+TEST_F(SurveilleUnServeur, CeQueLHistoriqueRetientDeLEpisode)
+{
+    // Attempts counted per episode; the episode that ends keeps its start, end and length.
+    TSurveilleUnServeur s("SRV");
+    s.DebuteErreur();
+    const TDateHeure debut = Horloge;
+    s.ResultatDerniereTentative = 7;
+    Avance(121);
+    EXPECT_TRUE(s.TesteRedemarrage(10061));
+    Avance(181);
+    EXPECT_TRUE(s.TesteRedemarrage(10061));
+    EXPECT_EQ(s.TentativesEpisode, 2);
+    EXPECT_EQ(s.DureeEpisodeEnCours(), 302u);
+    Avance(8);
+    s.TermineErreur();
+    EXPECT_EQ(s.DernierEpisode.Debut, debut);
+    EXPECT_EQ(s.DernierEpisode.Fin, Horloge);
+    EXPECT_EQ(s.DernierEpisode.Duree, 310u);
+    EXPECT_EQ(s.DureeTotaleErreurs, 310u);
+    EXPECT_EQ(s.DureeEpisodeEnCours(), 0u);
+    // A new episode starts with no attempt and no result.
+    s.DebuteErreur();
+    EXPECT_EQ(s.TentativesEpisode, 0);
+    EXPECT_FALSE(s.ResultatDerniereTentative.has_value());
 }
 } // namespace

@@ -28,7 +28,7 @@ if(WIN32)
 
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp
-                LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 180)
+                LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 240)
     set_tests_properties(test_bout_en_bout_redemarrage PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage Rezizaz)
     ajoute_test(NAME test_evenements_historique SOURCES TestEvenementsEtHistorique.cpp
@@ -40,11 +40,6 @@ if(WIN32)
                      $<TARGET_FILE:FermeFenetre>)
     set_tests_properties(test_evenements_programme PROPERTIES ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR}" TIMEOUT 120
                          RESOURCE_LOCK dossier_personnel)
-    # The silent test service restarted with /redemarrer-si-muet.
-    ajoute_test(NAME test_bout_en_bout_muet SOURCES TestBoutEnBoutMuet.cpp
-                LIBS outils_fenetre outils_recuperation TIMEOUT 180)
-    set_tests_properties(test_bout_en_bout_muet PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
-    add_dependencies(test_bout_en_bout_muet Rezizaz)
     # Waits the real 120 s of failure: about 2.5 minutes.
     ajoute_test(NAME test_bout_en_bout_redemarrage_reel SOURCES TestBoutEnBoutRedemarrageReel.cpp
                 LIBS outils_fenetre outils_recuperation TIMEOUT 300)

@@ -7,8 +7,8 @@
 //                            cycle one after the other measured on a share of the list and scaled); 500 answering
 //                            servers with N = 64 against N = 1; 2000 rows with N = 256: memory and CPU between
 //                            cycles
-// Servers live on 127.0.3.1 to 127.0.3.250, and 127.0.7.x / 127.0.8.x for the silent ones (port 5010); the scratch
-// folder is the Personal folder meanwhile.
+// Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
+// once figures (port 5010); the scratch folder is the Personal folder meanwhile.
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
@@ -407,22 +407,29 @@ void MemoireEtRepos(const std::string &dossier)
 
 int Simultanes(const std::string &dossier)
 {
-    // 1000 servers: every tenth accepts and never answers; the others answer.
+    // 1000 servers: every tenth accepts and never answers; the others answer. Few endpoints, each serving many
+    // rows, so that the endpoints' own threads weigh little beside the console.
     std::vector<std::unique_ptr<TPointService>> points;
     TOptionsPointService muet;
     muet.Muet = true;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 9; ++i) {
         points.push_back(std::make_unique<TPointService>());
+        if (points.back()->Demarre("127.0.7." + std::to_string(i + 1), 5010, {}) != 0) {
+            std::puts("points : echec");
+            return 1;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
         points.push_back(std::make_unique<TPointService>());
-        if (points[points.size() - 2]->Demarre("127.0.7." + std::to_string(i + 1), 5010, {}) != 0 ||
-            points.back()->Demarre("127.0.8." + std::to_string(i + 1), 5010, muet) != 0) {
+        if (points.back()->Demarre("127.0.8." + std::to_string(i + 1), 5010, muet) != 0) {
             std::puts("points : echec");
             return 1;
         }
     }
     std::vector<std::string> mille, part;
     for (int i = 0; i < 1000; ++i)
-        mille.push_back(i % 10 == 9 ? "127.0.8." + std::to_string(i / 10 + 1) : "127.0.7." + std::to_string(i % 100 + 1));
+        mille.push_back(i % 10 == 9 ? "127.0.8." + std::to_string(i / 10 % 2 + 1)
+                                    : "127.0.7." + std::to_string(i % 9 + 1));
     // The one-after-the-other cycle would take hours on the whole list: measured on its first 50 rows (5 silent).
     part.assign(mille.begin(), mille.begin() + 50);
     const std::string listeMille = EcritListe(dossier, "Mille", mille);
@@ -438,14 +445,17 @@ int Simultanes(const std::string &dossier)
     points.clear();
 
     // 500 answering servers, kept connections: N = 64 against N = 1.
-    for (int i = 0; i < 250; ++i) {
+    std::vector<std::string> cinqCentsNoms;
+    for (int i = 0; i < 5; ++i) {
         points.push_back(std::make_unique<TPointService>());
-        if (points.back()->Demarre(Adresse(i), 5010, {}) != 0) {
-            std::printf("point %s : echec\n", Adresse(i).c_str());
+        if (points.back()->Demarre("127.0.7." + std::to_string(i + 11), 5010, {}) != 0) {
+            std::puts("points : echec");
             return 1;
         }
     }
-    const std::string cinqCents = EcritDomaines(dossier, 500);
+    for (int i = 0; i < 500; ++i)
+        cinqCentsNoms.push_back("127.0.7." + std::to_string(i % 5 + 11));
+    const std::string cinqCents = EcritListe(dossier, "CinqCents", cinqCentsNoms);
     std::vector<double> un, soixanteQuatre;
     for (int tour = 0; tour < 3; ++tour) {
         un.push_back(CycleApresLePremier(dossier, {cinqCents}));
