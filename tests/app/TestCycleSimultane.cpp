@@ -339,6 +339,10 @@ TEST_F(TestCycleSimultane, MemoireSelonCeQueLesPairsEnvoient)
     };
     const int64_t depart = prive();
     std::atomic<int64_t> pendant{0};
+    std::atomic<bool> repond{false};
+    TForm1 &f = Ouvre({"/simultanes:256", EcritDomaines(serveurs)}, 0);
+    const HWND fenetre = f.Handle();
+    const HWND bouton = f.ButtonToutCocher.Handle();
     std::thread guet([&] {
         for (int i = 0; i < 2000; ++i) {
             uint32_t demandes = 0;
@@ -350,9 +354,14 @@ TEST_F(TestCycleSimultane, MemoireSelonCeQueLesPairsEnvoient)
         }
         ::Sleep(500); // the headers reach the client
         pendant = prive();
+        // The window answers meanwhile: a message sent to it, and a click, are handled at once.
+        DWORD_PTR r = 0;
+        repond = ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0 &&
+                 ::SendMessageTimeoutA(bouton, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0;
     });
-    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:256", EcritDomaines(serveurs)});
+    EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 40000));
     guet.join();
+    EXPECT_TRUE(repond);
     EXPECT_LT(pendant - depart, int64_t{32} * 1024 * 1024) << depart << " " << pendant;
     for (int ligne = 0; ligne < 256; ++ligne)
         EXPECT_EQ(f.Surveillant(ligne)->NbErreurs, 1) << ligne;
