@@ -25,9 +25,10 @@ std::string TexteErreurAffichee(uint32_t code)
     return texte;
 }
 
+// The monitors' clock (the local time unless a test replaced it): these lines are dated like the episodes.
 std::string HeureActuelle()
 {
-    return TexteDateHeure(DateHeureLocale());
+    return TexteDateHeure(Maintenant());
 }
 } // namespace
 
