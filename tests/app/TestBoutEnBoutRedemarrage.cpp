@@ -1,5 +1,5 @@
 // Restart of the service by the watch cycle, against the real service manager and the test service listening on
-// 127.0.0.1:5010. Under Wine any machine name reaches this computer's manager, so a row named 127.0.0.1 drives
+// 127.0.2.91:5010. Under Wine any machine name reaches this computer's manager, so a row named 127.0.2.91 drives
 // the remote restart for real. The episode's 120 s are crossed by moving the monitor's clock, which starts at
 // 05/03/2024 14:07:09; the window's timer is stopped, so that only the test runs cycles.
 #include "tests/app/TestFenetreOutils.h"
@@ -87,10 +87,10 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceArreteRedemarrePuisRetourSilencieux)
     const std::string exe = DossierTest("ConsoleRedemarrage") + "\\" + NomExe;
     ASSERT_TRUE(CopieProgramme(NomExe, exe));
     ASSERT_EQ(InstalleService(exe, NomService), 0u);
-    ASSERT_TRUE(EcritParametres(NomService, {"127.0.0.1", 5010, 0, 0}));
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.91", 5010, 0, 0}));
     // Installed but stopped: nothing listens, the query is refused.
-    TForm1 &f = OuvrePremierEchec("127.0.0.1");
-    ASSERT_NO_FATAL_FAILURE(TentePuisAttendFin(f, "127.0.0.1"));
+    TForm1 &f = OuvrePremierEchec("127.0.2.91");
+    ASSERT_NO_FATAL_FAILURE(TentePuisAttendFin(f, "127.0.2.91"));
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage->Resultat(), 0);
 
     HeureTest += 5 * Seconde;
@@ -104,10 +104,10 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceArreteRedemarrePuisRetourSilencieux)
     std::vector<std::string> lignes = LignesJournal();
     lignes.erase(lignes.begin(), lignes.begin() + 2);
     ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
-    EXPECT_THAT(lignes[0], StartsWith(A("127.0.0.1    [05/03/2024 14:07:09] Erreur n°10061 : ")));
-    EXPECT_EQ(lignes[1], A("127.0.0.1    [05/03/2024 14:09:10] Tente le redémarrage du service"));
+    EXPECT_THAT(lignes[0], StartsWith(A("127.0.2.91    [05/03/2024 14:07:09] Erreur n°10061 : ")));
+    EXPECT_EQ(lignes[1], A("127.0.2.91    [05/03/2024 14:09:10] Tente le redémarrage du service"));
     // After a successful restart the return to normal is silent: no "Service Ok".
-    EXPECT_EQ(lignes[2], A("127.0.0.1    [05/03/2024 14:09:15] Service redémarré"));
+    EXPECT_EQ(lignes[2], A("127.0.2.91    [05/03/2024 14:09:15] Service redémarré"));
     // And the same lines are in the log file.
     const std::vector<std::string> log = LignesLog();
     ASSERT_EQ(log.size(), 4u);

@@ -1,6 +1,7 @@
 // The restart in real time, the whole program against the real service manager: the test service installed but
-// stopped where a row named 127.0.0.1 looks for it, more than 120 s of refused queries, the restart attempt, its
-// outcome at a later cycle, then a silent return to normal. A second row, an endpoint of this test that always
+// stopped where a row named 127.0.2.90 looks for it (under Wine any machine name reaches this computer's manager;
+// an address no other test listens on), more than 120 s of refused queries, the restart attempt, its outcome at a
+// later cycle, then a silent return to normal. A second row, an endpoint of this test that always
 // answers, shows each cycle as it runs. Long by nature: one test, run beside the others.
 #include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
@@ -53,13 +54,13 @@ TEST_F(TestBoutEnBoutRedemarrageReel, PlusDe120SecondesDEchecPuisRedemarrageEtRe
     const std::string exe = DossierTest("ConsoleRedemarrageReel") + "\\" + NomExe;
     ASSERT_TRUE(CopieProgramme(NomExe, exe));
     ASSERT_EQ(InstalleService(exe, NomService), 0u);
-    ASSERT_TRUE(EcritParametres(NomService, {"127.0.0.1", 5010, 0, 0}));
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.90", 5010, 0, 0}));
     TPointService temoin;
     ASSERT_EQ(temoin.Demarre("127.0.3.80", 5010, {}), 0u);
 
     std::string ligne = "\"";
     ligne.append(DossierBinaires()).append("\\VavovirudEzedivu.exe\" \"");
-    ligne.append(EcritDomaines({"127.0.0.1", "127.0.3.80"})).append("\"");
+    ligne.append(EcritDomaines({"127.0.2.90", "127.0.3.80"})).append("\"");
     TInfoProcessus p = ::Lance(ligne, Dossier);
     ASSERT_NE(p.Pid, 0u);
     const TGardeProcessus garde{p};
@@ -85,9 +86,9 @@ TEST_F(TestBoutEnBoutRedemarrageReel, PlusDe120SecondesDEchecPuisRedemarrageEtRe
     ASSERT_TRUE(AttendFin(p, 30000, code));
     const std::vector<std::string> log = LignesLog();
     ASSERT_EQ(log.size(), 5u) << ::testing::PrintToString(log);
-    EXPECT_THAT(log[1], HasSubstr(" 127.0.0.1    ["));
-    EXPECT_THAT(log[2], HasSubstr(" 127.0.0.1    ["));
-    EXPECT_THAT(log[3], HasSubstr(" 127.0.0.1    ["));
+    EXPECT_THAT(log[1], HasSubstr(" 127.0.2.90    ["));
+    EXPECT_THAT(log[2], HasSubstr(" 127.0.2.90    ["));
+    EXPECT_THAT(log[3], HasSubstr(" 127.0.2.90    ["));
     EXPECT_THAT(log[4], HasSubstr(A(" Fin de la surveillance : ")));
 }
 } // namespace
