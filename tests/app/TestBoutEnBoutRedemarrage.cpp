@@ -1,6 +1,7 @@
 // Restart of the service by the watch cycle, against the real service manager and the test service listening on
-// 127.0.0.1:5010. Under Wine any machine name reaches this computer's manager, so a row named 127.0.0.1 drives
-// the remote restart for real. The episode's 120 s are crossed by moving the monitor's clock.
+// 127.0.2.91:5010. Under Wine any machine name reaches this computer's manager, so a row named 127.0.2.91 drives
+// the remote restart for real. The episode's 120 s are crossed by moving the monitor's clock, which starts at
+// 05/03/2024 14:07:09; the window's timer is stopped, so that only the test runs cycles.
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
@@ -12,9 +13,7 @@
 #include "recovery/ThreadRedemarrer.h"
 #include "tests/recovery/Outils.h"
 
-using ::testing::ElementsAre;
 using ::testing::EndsWith;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
@@ -34,7 +33,7 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
     {
         TFixtureFenetre::SetUp();
         RetireService(NomService, NomExe);
-        HeureTest = DateHeureLocale();
+        HeureTest = ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
         RemplaceSourceDateHeure(&LitHeureTest);
     }
     void TearDown() override
@@ -47,19 +46,23 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
     TForm1 &OuvrePremierEchec(const std::string &serveur)
     {
         TForm1 &f = Ouvre({EcritDomaines({serveur})}, 0);
+        f.TimerDog.Arrete();
         EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+        EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateErreur), "05/03/2024 14:07:09");
         return f;
     }
     // The restart attempt of the cycle that runs 121 s into the episode, then the cycles until its thread ends.
-    void TentePuisAttendFin(TForm1 &f)
+    void TentePuisAttendFin(TForm1 &f, const std::string &serveur)
     {
         HeureTest += 121 * Seconde;
         f.TimerDogTimer();
         TSurveilleUnServeur *s = f.Surveillant(0);
         ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        EXPECT_EQ(TThreadRedemarrer::NombreVivants(), 1);
         EXPECT_EQ(s->DelaiRedemarrage, 121u + 180u);
-        EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Tente le redémarrage du service")));
+        // Stamped with the clock's time, not the episode's start.
+        EXPECT_EQ(LignesJournal().back(), serveur + A("    [05/03/2024 14:09:10] Tente le redémarrage du service"));
 
         // While the thread works the row shows image 1 and is not queried.
         const std::vector<std::string> avant = LignesJournal();
@@ -70,7 +73,13 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
             EXPECT_EQ(LignesJournal(), avant);
         }
         // A missing service makes the thread wait out both of its 15 s waits.
-        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage || !s->ThreadRedemarrage->Occupe(); }, 45000));
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage || !s->ThreadRedemarrage->Occupe(); }, 90000));
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+    }
+    // Once the cycle has taken its result, the restart thread ends and frees itself.
+    static bool AttendFinThread()
+    {
+        return PompeJusqua([] { return TThreadRedemarrer::NombreVivants() == 0; }, 10000);
     }
 };
 
@@ -79,28 +88,27 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceArreteRedemarrePuisRetourSilencieux)
     const std::string exe = DossierTest("ConsoleRedemarrage") + "\\" + NomExe;
     ASSERT_TRUE(CopieProgramme(NomExe, exe));
     ASSERT_EQ(InstalleService(exe, NomService), 0u);
-    ASSERT_TRUE(EcritParametres(NomService, {"127.0.0.1", 5010, 0, 0}));
+    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.91", 5010, 0, 0}));
     // Installed but stopped: nothing listens, the query is refused.
-    TForm1 &f = OuvrePremierEchec("127.0.0.1");
-    TentePuisAttendFin(f);
+    TForm1 &f = OuvrePremierEchec("127.0.2.91");
+    ASSERT_NO_FATAL_FAILURE(TentePuisAttendFin(f, "127.0.2.91"));
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage->Resultat(), 0);
 
+    HeureTest += 5 * Seconde;
     f.TimerDogTimer();
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+    EXPECT_TRUE(AttendFinThread());
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
     EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneTypeErreur), "");
     f.TimerDogTimer();
 
-    const std::string prefixe = "127.0.0.1    [";
     std::vector<std::string> lignes = LignesJournal();
     lignes.erase(lignes.begin(), lignes.begin() + 2);
     ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
-    EXPECT_THAT(lignes[0], HasSubstr(A("] Erreur n°10061 : ")));
-    EXPECT_THAT(lignes[1], StartsWith(prefixe));
-    EXPECT_THAT(lignes[1], EndsWith(A("] Tente le redémarrage du service")));
+    EXPECT_THAT(lignes[0], StartsWith(A("127.0.2.91    [05/03/2024 14:07:09] Erreur n°10061 : ")));
+    EXPECT_EQ(lignes[1], A("127.0.2.91    [05/03/2024 14:09:10] Tente le redémarrage du service"));
     // After a successful restart the return to normal is silent: no "Service Ok".
-    EXPECT_THAT(lignes[2], StartsWith(prefixe));
-    EXPECT_THAT(lignes[2], EndsWith(A("] Service redémarré")));
+    EXPECT_EQ(lignes[2], A("127.0.2.91    [05/03/2024 14:09:15] Service redémarré"));
     // And the same lines are in the log file.
     const std::vector<std::string> log = LignesLog();
     ASSERT_EQ(log.size(), 4u);
@@ -111,12 +119,15 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
 {
     // No service of that name anywhere: the restart fails.
     TForm1 &f = OuvrePremierEchec("127.0.3.60");
-    TentePuisAttendFin(f);
+    ASSERT_NO_FATAL_FAILURE(TentePuisAttendFin(f, "127.0.3.60"));
     const int32_t code = f.Surveillant(0)->ThreadRedemarrage->Resultat();
     EXPECT_NE(code, 0);
 
+    HeureTest += 5 * Seconde;
     f.TimerDogTimer();
-    EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Erreur en redémarrant le service ") + std::to_string(code)));
+    EXPECT_EQ(LignesJournal().back(),
+              A("127.0.3.60    [05/03/2024 14:09:15] Erreur en redémarrant le service ") + std::to_string(code));
+    EXPECT_TRUE(AttendFinThread());
     EXPECT_TRUE(f.Surveillant(0)->ErreurSignalee);
     // The query still ran in that cycle, and the episode goes on.
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
@@ -125,8 +136,9 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
     // After a failed restart the recovery is journaled.
     TPointService point;
     ASSERT_EQ(point.Demarre("127.0.3.60", 5010, {}), 0u);
+    HeureTest += 3 * Seconde;
     f.TimerDogTimer();
-    EXPECT_THAT(LignesJournal().back(), EndsWith("] Service Ok"));
+    EXPECT_EQ(LignesJournal().back(), "127.0.3.60    [05/03/2024 14:09:18] Service Ok");
 }
 
 TEST_F(TestBoutEnBoutRedemarrage, ServiceMuetRedemarreAvecLInterrupteurPuisRepond)

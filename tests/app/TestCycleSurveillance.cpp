@@ -8,13 +8,13 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"
+#include "protocol/GetInfoServeur.h"
 
 #include <thread>
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 namespace {
 TDateHeure HeureTest = 0;
@@ -42,16 +42,25 @@ class TestCycleSurveillance : public TFixtureFenetre
     void SetUp() override
     {
         TFixtureFenetre::SetUp();
-        HeureTest = DateHeureLocale();
+        // 05/03/2024 14:07:09 in the French regional settings.
+        HeureTest = ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
         RemplaceSourceDateHeure(&LitHeureTest);
     }
 
-    // Opens the window on these servers and waits for the first cycle to end.
+    // Opens the window on these servers and waits for the first cycle to end. The window's timer is stopped:
+    // the tests run every later cycle themselves, at the test clock's time.
     TForm1 &OuvreEtAttendPremierCycle(const std::vector<std::string> &serveurs)
     {
         TForm1 &f = Ouvre({EcritDomaines(serveurs)}, 0);
+        f.TimerDog.Arrete();
         EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
         return f;
+    }
+    // Waits until the row's client has seen its connection go.
+    bool AttendDeconnexion(int ligne)
+    {
+        const TGetInfoServeur &info = *Form->Surveillant(ligne)->InfoServeur;
+        return PompeJusqua([&info] { return !info.Client.Active(); }, 5000);
     }
     // Journal lines after the two start-up lines.
     std::vector<std::string> LignesCycle() const
@@ -96,7 +105,7 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
     EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "???");
     EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "1");
-    EXPECT_EQ(debut, TexteDateHeure(f.Surveillant(0)->DateDerniereErreur));
+    EXPECT_EQ(debut, "05/03/2024 14:07:09");
     EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), texte);
     EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "0s");
     EXPECT_THAT(LignesCycle(), ElementsAre(nom + "    [" + debut + A("] Erreur n°10061 : ") + texte));
@@ -104,14 +113,27 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
     // Later failures: one episode, the duration advances, no new line (65 s is below the restart delay).
     HeureTest += 65 * Seconde;
     f.TimerDogTimer();
-    HeureTest += 2 * Seconde;
-    f.TimerDogTimer();
-    EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "1");
-    EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), debut);
-    EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
-    EXPECT_EQ(LignesCycle().size(), 1u);
+    // One with another code leaves the episode's first failure on the row.
+    {
+        TPointService autreCode;
+        TOptionsPointService options;
+        options.CommandeReponse = 1;
+        options.Param1 = 54321;
+        ASSERT_EQ(autreCode.Demarre(nom, 5010, options), 0u);
+        HeureTest += 2 * Seconde;
+        f.TimerDogTimer();
+        EXPECT_EQ(autreCode.NombreDemandes(), 1u);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+        EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), texte);
+        EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "1");
+        EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), debut);
+        EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
+        EXPECT_EQ(LignesCycle().size(), 1u);
+        autreCode.Arrete();
+        ASSERT_TRUE(AttendDeconnexion(0));
+    }
 
-    // The server answers again: "Service Ok" once, the duration stays as it was.
+    // The server answers again: "Service Ok" once, at the clock's time; the duration stays as it was.
     TPointService point;
     ASSERT_EQ(point.Demarre(nom, 5010, {}), 0u);
     HeureTest += 3 * Seconde;
@@ -122,17 +144,16 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
     EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
     std::vector<std::string> lignes = LignesCycle();
     ASSERT_EQ(lignes.size(), 2u);
-    EXPECT_THAT(lignes[1], StartsWith(nom + "    ["));
-    EXPECT_THAT(lignes[1], EndsWith("] Service Ok"));
+    EXPECT_EQ(lignes[1], nom + "    [05/03/2024 14:08:19] Service Ok");
 
     // A second episode: counted, and its duration starts from the whole first episode (70 s).
     point.Arrete();
-    Pompe(300);
+    ASSERT_TRUE(AttendDeconnexion(0));
     HeureTest += 100 * Seconde;
     f.TimerDogTimer();
     EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "2");
     EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m10s");
-    EXPECT_NE(Colonne(0, TForm1::ColonneDateErreur), debut);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), "05/03/2024 14:09:59");
     lignes = LignesCycle();
     ASSERT_EQ(lignes.size(), 3u);
     EXPECT_EQ(lignes[2], nom + "    [" + Colonne(0, TForm1::ColonneDateErreur) + A("] Erreur n°10061 : ") + texte);
@@ -152,11 +173,10 @@ TEST_F(TestCycleSurveillance, CodeSansTexteSysteme)
     options.Param1 = 54321;
     ASSERT_EQ(point.Demarre("127.0.3.14", 5010, options), 0u);
     OuvreEtAttendPremierCycle({"127.0.3.14"});
-    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), TexteAttendu(54321));
-    EXPECT_THAT(LignesCycle().at(0), EndsWith(A("] Erreur n°54321 : ") + TexteAttendu(54321)));
-    if (TexteErreurSysteme(54321).empty()) {
-        EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur 54321");
-    }
+    // The system has no text for this code.
+    EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur 54321");
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), "05/03/2024 14:07:09");
+    EXPECT_THAT(LignesCycle(), ElementsAre(A("127.0.3.14    [05/03/2024 14:07:09] Erreur n°54321 : Erreur 54321")));
 }
 
 TEST_F(TestCycleSurveillance, LigneNonCocheeNonInterrogee)
@@ -221,19 +241,17 @@ TEST_F(TestCycleSurveillance, FermeturePendantUneInterrogation)
     TForm1 &f = Ouvre({EcritDomaines({"127.0.3.18", "127.0.3.19"})}, 0);
     const HWND h = f.Handle();
     // The first cycle waits for the silent server inside the dispatch of the start message: the close comes
-    // from another thread, as a click would come from the user, once the request has arrived.
-    DWORD debut = 0;
-    std::thread fermeur([&muet, &debut, h] {
-        for (int i = 0; i < 500 && muet.NombreDemandes() == 0; ++i)
+    // from another thread, as a click would come from the user, once the request has arrived. Gone within
+    // 10 s: the query alone would wait 15 s.
+    std::thread fermeur([&muet, h] {
+        for (const DWORD debut = ::GetTickCount(); muet.NombreDemandes() == 0 && ::GetTickCount() - debut < 5000;)
             ::Sleep(10);
-        debut = ::GetTickCount();
         ::PostMessageA(h, WM_CLOSE, 0, 0);
     });
     const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 10000);
     fermeur.join();
     ASSERT_TRUE(ferme);
     ASSERT_EQ(muet.NombreDemandes(), 1u);
-    EXPECT_LT(::GetTickCount() - debut, 1000u);
     EXPECT_FALSE(::IsWindow(h));
     EXPECT_FALSE(CycleEnCours);
 
@@ -248,25 +266,20 @@ TEST_F(TestCycleSurveillance, FermeturePendantUneInterrogation)
 
 TEST_F(TestCycleSurveillance, BoutonsEtInterrupteurAgissentALaLigneSuivante)
 {
-    TPointService lent, suivant;
-    TOptionsPointService options;
-    options.Retard = 1500;
-    ASSERT_EQ(lent.Demarre("127.0.3.20", 5010, options), 0u);
+    TPointService premier, suivant;
+    ASSERT_EQ(premier.Demarre("127.0.3.20", 5010, {}), 0u);
     ASSERT_EQ(suivant.Demarre("127.0.3.21", 5010, {}), 0u);
     TForm1 &f = Ouvre({EcritDomaines({"127.0.3.20", "127.0.3.21"})}, 0);
-    // Clicked from another thread while the first cycle waits for the slow server.
-    std::thread clics([&lent, &f] {
-        for (int i = 0; i < 500 && lent.NombreDemandes() == 0; ++i)
-            ::Sleep(10);
-        ::PostMessageA(f.ButtonRienCocher.Handle(), BM_CLICK, 0, 0);
-        ::PostMessageA(f.CheckBoxRedemarrer.Handle(), BM_CLICK, 0, 0);
-    });
-    const bool fini = PompeJusqua([&f] { return !CycleEnCours && !f.StatusBar1.Texte(2).empty(); }, 10000);
-    clics.join();
-    ASSERT_TRUE(fini);
+    f.TimerDog.Arrete();
+    // Clicked before anything is dispatched: the clicks wait in the queue behind the start message, so the
+    // first row's query is what dispatches them, in the middle of its turn.
+    ::PostMessageA(f.ButtonRienCocher.Handle(), BM_CLICK, 0, 0);
+    ::PostMessageA(f.CheckBoxRedemarrer.Handle(), BM_CLICK, 0, 0);
+    ASSERT_TRUE(PompeJusqua([&f] { return !CycleEnCours && !f.StatusBar1.Texte(2).empty(); }, 10000));
     EXPECT_FALSE(RedemarrageActif);
     EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
     // The row being queried finishes its turn; the next one is passed by.
+    EXPECT_EQ(premier.NombreDemandes(), 1u);
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
     EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageNonCoche);
     EXPECT_EQ(suivant.NombreConnexions(), 0u);

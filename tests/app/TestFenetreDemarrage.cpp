@@ -6,6 +6,9 @@
 #include "common/Possede.h"
 #include "common/Textes.h"
 #include "env/FichierLog.h"
+#include "env/RecherchesSysteme.h"
+
+#include <lm.h>
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -16,9 +19,75 @@ namespace {
 // Servers on addresses where nothing listens: the first cycle fails fast on them.
 const std::vector<std::string> TroisServeurs = {"127.0.3.201", "127.0.3.202", "srv-trois"};
 
+// Stands in for the share lookup: the NETLOGON share of this machine has this local path (empty: no such share).
+std::wstring CheminNetlogon;
+std::wstring PartageDemande;
+DWORD WINAPI LitPartageEssai(LPWSTR serveur, LPWSTR nom, DWORD niveau, LPBYTE *tampon)
+{
+    static SHARE_INFO_2 info{};
+    PartageDemande = nom != nullptr ? nom : L"";
+    if (CheminNetlogon.empty() || serveur != nullptr || niveau != 2 || PartageDemande != L"NETLOGON")
+        return NERR_NetNameNotFound;
+    info = {};
+    info.shi2_path = CheminNetlogon.data();
+    *tampon = reinterpret_cast<LPBYTE>(&info);
+    return NERR_Success;
+}
+DWORD WINAPI LibereTamponEssai(LPVOID)
+{
+    return NERR_Success;
+}
+
 class TestFenetreDemarrage : public TFixtureFenetre
 {
+  protected:
+    void TearDown() override
+    {
+        RemplaceApiPartages(nullptr, nullptr);
+        TFixtureFenetre::TearDown();
+    }
+    // The NETLOGON share at this local path; "" for none.
+    static void DefinitNetlogon(const std::string &chemin)
+    {
+        const int n = ::MultiByteToWideChar(CP_ACP, 0, chemin.c_str(), -1, nullptr, 0);
+        CheminNetlogon.assign(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, chemin.c_str(), -1, CheminNetlogon.data(), n);
+        CheminNetlogon.resize(CheminNetlogon.size() - 1);
+        PartageDemande.clear();
+        RemplaceApiPartages(&LitPartageEssai, &LibereTamponEssai);
+    }
 };
+
+TEST_F(TestFenetreDemarrage, SansArgumentLeFichierEstDansLePartageNetlogon)
+{
+    EcritDomaines(TroisServeurs);
+    DefinitNetlogon(Dossier);
+    // Kept from the first cycle so that the rows show what start-up left.
+    CycleEnCours = true;
+    TForm1 &f = Ouvre({});
+    CycleEnCours = false;
+
+    EXPECT_EQ(PartageDemande, L"NETLOGON");
+    EXPECT_EQ(*f.ListeServeurs, TroisServeurs);
+    EXPECT_EQ(f.ListViewServeurs.NombreLignes(), 3);
+    EXPECT_EQ(LignesJournal().at(0), A("Fichier LOG : ") + Log());
+    EXPECT_TRUE(RedemarrageActif);
+}
+
+TEST_F(TestFenetreDemarrage, SansArgumentNiPartageNetlogonLeDemarrageSArrete)
+{
+    EcritDomaines(TroisServeurs);
+    DefinitNetlogon("");
+    TForm1 &f = Ouvre({});
+
+    EXPECT_EQ(PartageDemande, L"NETLOGON");
+    EXPECT_THAT(LignesJournal(), ElementsAre(A("Dossier partagé sous le nom NETLOGON non trouvé")));
+    EXPECT_EQ(f.ListViewServeurs.NombreLignes(), 0);
+    EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
+    EXPECT_FALSE(RedemarrageActif);
+    EXPECT_TRUE(FichierLog.empty());
+    EXPECT_TRUE(f.FichierSelection.empty());
+}
 
 TEST_F(TestFenetreDemarrage, FichierAbsentDonneTroisLignesEtArreteLeDemarrage)
 {

@@ -135,10 +135,10 @@ void TFixtureFenetre::SetUp()
     ASSERT_TRUE(::CreateDirectoryA(Dossier.c_str(), nullptr));
     PersonnelAvant = LitPersonnel(PersonnelExistait);
     EcritPersonnel(Dossier);
-    // What a fresh process starts with.
+    // What a fresh process starts with; the log writer's line counter keeps the value it started with.
     FichierLog.clear();
     NomProgramme.clear();
-    CompteurEcritures = 0;
+    CompteurAvant = CompteurEcritures;
     RedemarrageActif = false;
     CycleEnCours = false;
 }
@@ -152,6 +152,7 @@ void TFixtureFenetre::TearDown()
     if (PersonnelExistait)
         EcritPersonnel(PersonnelAvant);
     FichierLog.clear();
+    CompteurEcritures = CompteurAvant;
     SupprimeDossier(Dossier);
 }
 

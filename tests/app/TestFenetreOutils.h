@@ -62,6 +62,7 @@ class TFixtureFenetre : public ::testing::Test
   private:
     std::string PersonnelAvant;
     bool PersonnelExistait = false;
+    uint32_t CompteurAvant = 0;
 };
 
 // A ANSI text from a UTF-8 literal, shorter to read in expectations.

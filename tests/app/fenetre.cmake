@@ -40,9 +40,9 @@ if(WIN32)
                      $<TARGET_FILE:FermeFenetre>)
     set_tests_properties(test_evenements_programme PROPERTIES ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR}" TIMEOUT 120
                          RESOURCE_LOCK dossier_personnel)
-    # Waits the real 120 s of failure: about 2.5 minutes.
+    # Waits the real 120 s of failure: about 2.5 minutes, more on a busy machine.
     ajoute_test(NAME test_bout_en_bout_redemarrage_reel SOURCES TestBoutEnBoutRedemarrageReel.cpp
-                LIBS outils_fenetre outils_recuperation TIMEOUT 300)
+                LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 420)
     set_tests_properties(test_bout_en_bout_redemarrage_reel PROPERTIES
                          RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage_reel Rezizaz VavovirudEzedivu)

@@ -31,6 +31,9 @@ TEST(TexteDateHeure, DateCourteBlancHeureLongueSelonLaRegion)
     st.wMinute = 7;
     st.wSecond = 9;
     EXPECT_EQ(TexteDateHeure(ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0})), FormatDate(st) + " " + FormatHeure(st));
+    // The tests run with the French regional settings: neither English texts nor another format.
+    EXPECT_EQ(TexteDateHeure(ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0})), "05/03/2024 14:07:09");
+    EXPECT_EQ(TexteDateHeure(ComposeDateHeure({2024, 11, 25, 9, 30, 0, 0})), "25/11/2024 09:30:00");
 }
 
 TEST(TexteDateHeure, MinuitSansHeure)
@@ -40,6 +43,7 @@ TEST(TexteDateHeure, MinuitSansHeure)
     st.wMonth = 3;
     st.wDay = 5;
     EXPECT_EQ(TexteDateHeure(ComposeDateHeure({2024, 3, 5, 0, 0, 0, 0})), FormatDate(st));
+    EXPECT_EQ(TexteDateHeure(ComposeDateHeure({2024, 3, 5, 0, 0, 0, 0})), "05/03/2024");
     // One second past midnight keeps the time.
     EXPECT_NE(TexteDateHeure(ComposeDateHeure({2024, 3, 5, 0, 0, 1, 0})), FormatDate(st));
 }

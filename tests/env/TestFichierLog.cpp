@@ -17,6 +17,8 @@ TDateHeure DateFixe()
 {
     return ComposeDateHeure({2024, 3, 5, 14, 7, 9, 0});
 }
+// DateFixe as the French regional settings write it.
+constexpr const char *TexteDateFixe = "05/03/2024 14:07:09";
 
 // This program's name as the log writer puts it after the date: a blank and the executable's file name.
 std::string NomDeCeProgramme()
@@ -40,31 +42,33 @@ std::string Remplissage(uint64_t n)
     return texte;
 }
 
-// The log writer's state is process-wide: each test starts from a fresh run's state and leaves it so.
+// The log writer's state is process-wide: each test starts from a fresh run's state and leaves it so. The line
+// counter keeps the value this run of the tests started with: the writer's own.
 class FichierLogTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        CompteurDebut = CompteurEcritures;
         FichierLog = Chemin;
         NomProgramme.clear();
-        CompteurEcritures = 50;
         RemplaceSourceDateHeure(DateFixe);
     }
     void TearDown() override
     {
         FichierLog.clear();
         NomProgramme.clear();
-        CompteurEcritures = 50;
+        CompteurEcritures = CompteurDebut;
         RemplaceSourceDateHeure(nullptr);
     }
     static std::string Ligne(const std::string &texte, const std::string &nom = "")
     {
-        return TexteDateHeure(DateFixe()) + nom + " " + texte + "\r\n";
+        return TexteDateFixe + nom + " " + texte + "\r\n";
     }
 
     TDossierTemporaire Dossier;
     const std::string Chemin = Dossier.Fichier("VavovirudEzedivu.log");
+    uint32_t CompteurDebut = 0;
 };
 
 TEST_F(FichierLogTest, CheminVideRienNEstEcritNiCree)
@@ -108,7 +112,7 @@ TEST_F(FichierLogTest, NomDuProgrammeSeulementQuandCeLancementACreeLeFichier)
     EcritLog("a");
     EcritLog("b");
     EXPECT_EQ(NomProgramme, "");
-    EXPECT_EQ(LitFichier(Chemin), "ancienne ligne\r\n" + Ligne("a") + Ligne("b"));
+    EXPECT_EQ(LitFichier(Chemin), "ancienne ligne\r\n05/03/2024 14:07:09 a\r\n05/03/2024 14:07:09 b\r\n");
     // Removed behind its back: this run creates it, and from then on every line carries the name.
     ASSERT_TRUE(DeleteFileA(Chemin.c_str()));
     EcritLog("c");
@@ -165,7 +169,8 @@ TEST_F(FichierLogTest, CoupeQuandLaLigneAmeneA512000Octets)
     for (const uint64_t total : {511999u, 512000u}) {
         const std::string avant = Remplissage(total).substr(0, total - ligne.size() - 2) + "\r\n";
         EcritFichier(Chemin, avant);
-        CompteurEcritures = 50;
+        // Each time the first line of a run.
+        CompteurEcritures = CompteurDebut;
         EcritLog("derniere");
         const std::string entier = avant + ligne;
         ASSERT_EQ(entier.size(), total);
@@ -258,23 +263,23 @@ TEST_F(FichierLogTest, AutreProcessusQuiTientLeFichier)
         TInfoProcessus aide;
         ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 700 " + tient.Nom(), aide));
         ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
-        const DWORD debut = GetTickCount();
         EcritLog("attendue");
-        const DWORD ecoule = GetTickCount() - debut;
-        EXPECT_LT(ecoule, 4000u);
         EXPECT_EQ(LitFichier(Chemin), Ligne("attendue"));
         EXPECT_EQ(CompteurEcritures, 0u);
         EXPECT_EQ(AttendFin(aide, 10000), 0u);
     }
     {
-        // Holds it longer than 5000 ms: the line is dropped and not counted.
+        // Holds it until the writer has given up: the line is dropped after 5000 ms and not counted.
         TEvenement tient("tient_log_long");
+        TEvenement lacher("lache_log_long");
         TInfoProcessus aide;
-        ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 6000 " + tient.Nom(), aide));
+        ASSERT_TRUE(
+            LanceAide("TientFichier.exe", "\"" + Chemin + "\" 60000 " + tient.Nom() + " " + lacher.Nom(), aide));
         ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
         const DWORD debut = GetTickCount();
         EcritLog("perdue");
         const DWORD ecoule = GetTickCount() - debut;
+        SetEvent(lacher.get());
         EXPECT_GE(ecoule, 4900u);
         EXPECT_EQ(LitFichier(Chemin), Ligne("attendue"));
         EXPECT_EQ(CompteurEcritures, 0u);

@@ -301,11 +301,13 @@ TEST_F(LitChaineRegistreTest, CleOuValeurAbsenteDonneFauxEtTexteVide)
     EXPECT_EQ(texte, "");
 }
 
-TEST(LitChaineRegistre, DossierPersonnelDeLUtilisateur)
+// The key start-up reads the Personal folder from. Its "Personal" value belongs to the console tests, which point
+// it elsewhere while they run: the Desktop folder beside it is read instead.
+TEST(LitChaineRegistre, DossierDeLUtilisateur)
 {
     std::string texte;
     EXPECT_TRUE(LitChaineRegistre(
-        HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal", texte));
+        HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop", texte));
     EXPECT_FALSE(texte.empty());
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <ws2tcpip.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -17,7 +18,8 @@ inline void Pompe(uint32_t ms)
     (void)AttendCondition(ms, 0, nullptr);
 }
 
-// Accepts one connection, sends it fixed bytes, then closes it (or keeps it until destroyed).
+// Accepts one connection, sends it fixed bytes, then closes it, or keeps it until destroyed and sends it what
+// Envoie gives meanwhile.
 class TPairBrut
 {
   public:
@@ -40,6 +42,12 @@ class TPairBrut
         Fil.join();
     }
     [[nodiscard]] bool Pret() const { return Ecoute.valide(); }
+    // More bytes for the connection kept, sent once it has been accepted.
+    void Envoie(const std::string &octets)
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        AEnvoyer += octets;
+    }
 
   private:
     void Sert()
@@ -58,8 +66,16 @@ class TPairBrut
                 ::Sleep(100);
                 continue;
             }
-            while (!Arreter)
+            while (!Arreter) {
+                std::string morceau;
+                {
+                    const std::lock_guard<std::mutex> garde(Verrou);
+                    morceau.swap(AEnvoyer);
+                }
+                if (!morceau.empty())
+                    ::send(s.get(), morceau.data(), static_cast<int>(morceau.size()), 0);
                 ::Sleep(10);
+            }
         }
     }
 
@@ -68,5 +84,7 @@ class TPairBrut
     std::string Octets;
     bool Ferme;
     std::atomic<bool> Arreter{false};
+    std::mutex Verrou;
+    std::string AEnvoyer;
     std::thread Fil;
 };

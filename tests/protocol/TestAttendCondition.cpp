@@ -74,11 +74,12 @@ TEST(AttendCondition, DelaiDepasseStrictementApres)
 TEST(AttendCondition, SansLimiteAttendLaCondition)
 {
     std::atomic<bool> fait{false};
+    // Timed from before the thread starts, so that its 300 ms are all inside.
+    const DWORD debut = ::GetTickCount();
     std::thread t([&] {
         ::Sleep(300);
         fait = true;
     });
-    const DWORD debut = ::GetTickCount();
     EXPECT_EQ(AttendCondition(AttenteIllimitee, 3, [&] { return fait.load(); }), Code::Succes);
     EXPECT_GE(::GetTickCount() - debut, 250u);
     t.join();
@@ -88,7 +89,7 @@ TEST(AttendCondition, MessagesDistribuesPendantLAttente)
 {
     FenetreComptee f;
     ::SetTimer(f.Fenetre, 1, 20, nullptr);
-    EXPECT_EQ(AttendCondition(300, 0, nullptr), Code::DelaiDepasse);
+    EXPECT_EQ(AttendCondition(1000, 0, nullptr), Code::DelaiDepasse);
     ::KillTimer(f.Fenetre, 1);
     // Timer ticks reach the window in the middle of the wait.
     EXPECT_GE(f.Recus[WM_TIMER], 3);

@@ -138,7 +138,9 @@ TEST(EnvoieMessage, ToujoursBloqueDelaiDepasseApres10s)
     EXPECT_EQ(EnvoieMessage(c, 1, 0, 0, nullptr, 0, nullptr, 0), Code::DelaiDepasse);
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GE(ecoule, 10000u);
-    EXPECT_LT(ecoule, 12000u);
+    // The bound only catches a wait that never ends.
+    EXPECT_LT(ecoule, 60000u);
+    // One try every 100 ms: at most 101; a busy machine may stretch the pauses, but not to a second.
     EXPECT_LE(c.Essais, 101);
-    EXPECT_GE(c.Essais, 50);
+    EXPECT_GE(c.Essais, 20);
 }

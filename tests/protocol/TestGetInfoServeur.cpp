@@ -105,21 +105,23 @@ TEST(DemandeInfo, SansReponseDelaiDepasseConnexionGardee)
     EXPECT_GT(::GetTickCount() - debut, 400u);
     EXPECT_TRUE(info.Client.Active());
     EXPECT_EQ(info.DemandeInfo(Adresse(90), 100, 5000), Code::DelaiDepasse);
+    // The second request went out on the same connection.
+    EXPECT_EQ(AttendCondition(5000, 0, [&] { return pair.NombreDemandes() == 2; }), Code::Succes);
     EXPECT_EQ(pair.NombreConnexions(), 1u);
-    EXPECT_EQ(pair.NombreDemandes(), 2u);
 }
 
 TEST(DemandeInfo, ReponseTardiveDecodeeQuandMeme)
 {
     TOptionsPointService options;
-    options.Retard = 600;
+    // Late by far more than the wait, even on a busy machine.
+    options.Retard = 2000;
     options.DateService = "tardive";
     TPointService pair;
     ASSERT_EQ(pair.Demarre(Adresse(91), 5010, options), 0u);
     TGetInfoServeur info(0);
     EXPECT_EQ(info.DemandeInfo(Adresse(91), 200, 5000), Code::DelaiDepasse);
     EXPECT_EQ(info.DateService, "");
-    (void)AttendCondition(3000, 0, [&] { return info.ReponseRecue(); });
+    (void)AttendCondition(10000, 0, [&] { return info.ReponseRecue(); });
     EXPECT_EQ(info.DateService, "tardive");
 }
 
@@ -132,7 +134,7 @@ void CALLBACK SurMinuterie(HWND, UINT, UINT_PTR, DWORD)
 TEST(DemandeInfo, FileDeMessagesServiePendantLAttente)
 {
     TOptionsPointService options;
-    options.Retard = 500;
+    options.Retard = 1500;
     TPointService pair;
     ASSERT_EQ(pair.Demarre(Adresse(92), 5010, options), 0u);
     TGetInfoServeur info(0);
@@ -173,7 +175,8 @@ TEST(DemandeInfo, PairQuiFermeApresChaqueReponse)
     TGetInfoServeur info(0);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(info.DemandeInfo(Adresse(95), 5000, 5000), Code::Succes) << i;
-        Pompe(200); // the watch cycle's idle time between requests
+        // Between two cycles the peer's close reaches the client.
+        ASSERT_EQ(AttendCondition(5000, 0, [&] { return !info.Client.Active(); }), Code::Succes) << i;
     }
     EXPECT_EQ(pair.NombreConnexions(), 3u);
 }
@@ -186,8 +189,7 @@ TEST(DemandeInfo, PairQuiCoupeChaqueConnexion)
     ASSERT_EQ(pair.Demarre(Adresse(96), 5010, options), 0u);
     TGetInfoServeur info(0);
     EXPECT_NE(info.DemandeInfo(Adresse(96), 300, 2000), Code::Succes);
-    Pompe(200);
-    EXPECT_FALSE(info.Client.Active());
+    EXPECT_EQ(AttendCondition(5000, 0, [&] { return !info.Client.Active(); }), Code::Succes);
     EXPECT_NE(info.DemandeInfo(Adresse(96), 300, 2000), Code::Succes);
     EXPECT_EQ(pair.NombreConnexions(), 2u);
 }

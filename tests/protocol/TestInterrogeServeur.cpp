@@ -138,7 +138,7 @@ TEST(DemoServeur, RepondAvecSaDate)
     // Until it listens, the console is refused.
     DWORD code = 1;
     std::string sortie;
-    for (int essai = 0; essai < 50 && code != 0; ++essai) {
+    for (const DWORD debut = ::GetTickCount(); code != 0 && ::GetTickCount() - debut < 30000;) {
         sortie = Interroge("127.0.1.42", code);
         if (code != 0)
             ::Sleep(100);

@@ -127,8 +127,7 @@ TEST_F(Client, NouvelleConnexionApresFermetureDuPair)
     ASSERT_EQ(pair.Demarre("127.0.1.16", 5010, options), 0u);
     Demande("127.0.1.16");
     ASSERT_EQ(Recus.size(), 1u); // the reply is read even though the peer closed right after it
-    Pompe(300);
-    EXPECT_FALSE(C.Active());
+    EXPECT_EQ(AttendCondition(5000, 0, [&] { return !C.Active(); }), Code::Succes);
     Demande("127.0.1.16");
     EXPECT_EQ(Recus.size(), 2u);
     EXPECT_EQ(pair.NombreConnexions(), 2u);
@@ -136,14 +135,27 @@ TEST_F(Client, NouvelleConnexionApresFermetureDuPair)
 
 TEST_F(Client, EnteteEnDeuxMorceauxRejete)
 {
-    TOptionsPointService options;
-    options.EnteteEnDeuxMorceaux = true;
-    TPointService pair;
-    ASSERT_EQ(pair.Demarre("127.0.1.17", 5010, options), 0u);
-    Demande("127.0.1.17", 800);
+    // A reply whose header's first 10 bytes come alone; the rest follows once the client has read them.
+    const std::string texte = TexteReponse({});
+    const std::string reponse = Entete(static_cast<int32_t>(texte.size()), 0) + texte;
+    TPairBrut pair("127.0.1.17", 5010, reponse.substr(0, 10), false);
+    ASSERT_TRUE(pair.Pret());
+    // Read events that found bytes waiting.
+    int lecturesAvecOctets = 0;
+    auto lecture = C.OnRead;
+    C.OnRead = [&, lecture](TClientWinSocket &s) {
+        u_long enAttente = 0;
+        if (::ioctlsocket(C.Handle(), FIONREAD, &enAttente) == 0 && enAttente > 0)
+            ++lecturesAvecOctets;
+        lecture(s);
+    };
+    ASSERT_EQ(C.Connecte("127.0.1.17", 5010, 2000), Code::Succes);
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return lecturesAvecOctets >= 1; }), Code::Succes);
+    pair.Envoie(reponse.substr(10));
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return lecturesAvecOctets >= 2; }), Code::Succes);
+    Pompe(300);
     EXPECT_TRUE(Recus.empty());
     EXPECT_EQ(C.Phase, TReception::PhaseEntete);
-    EXPECT_GE(Lectures, 2);
 }
 
 TEST_F(Client, EntetesInvalidesRejetes)
@@ -197,7 +209,7 @@ TEST_F(Client, MessagePartielOublieANouvelleConnexion)
     TPairBrut partiel("127.0.1.22", 5010, Entete(10, 0) + "abcd", true);
     ASSERT_TRUE(partiel.Pret());
     ASSERT_EQ(C.Connecte("127.0.1.22", 5010, 2000), Code::Succes);
-    (void)AttendCondition(2000, 0, [&] { return !C.Active(); });
+    (void)AttendCondition(5000, 0, [&] { return !C.Active(); });
     EXPECT_EQ(C.Recu1, 4);
     TPointService pair;
     ASSERT_EQ(pair.Demarre("127.0.1.23", 5010, {}), 0u);

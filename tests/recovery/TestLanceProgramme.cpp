@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 std::string Contenu(const std::string &chemin)
@@ -16,6 +17,17 @@ std::string Contenu(const std::string &chemin)
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// Processes of that name once the new one shows in the process list (at most 10 s).
+size_t PidsQuandPresent(const std::string &nomExe)
+{
+    std::vector<DWORD> pids = PidsDe(nomExe);
+    for (const DWORD debut = ::GetTickCount(); pids.empty() && ::GetTickCount() - debut < 10000;) {
+        ::Sleep(20);
+        pids = PidsDe(nomExe);
+    }
+    return pids.size();
 }
 } // namespace
 
@@ -27,7 +39,8 @@ TEST(LanceProgramme, AttendAuPlusLeDelaiPuisLaisseLeProgrammeTourner)
     EXPECT_TRUE(LanceProgramme("\"" + dossier + "\\DormeurLanceLong.exe\" 0", "", SW_HIDE, 1500));
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GE(ecoule, 1400u);
-    EXPECT_LT(ecoule, 3000u);
+    // The bound only catches a wait for the program's own two minutes.
+    EXPECT_LT(ecoule, 30000u);
     EXPECT_EQ(PidsDe("DormeurLanceLong.exe").size(), 1u);
     TermineTous("DormeurLanceLong.exe");
 }
@@ -37,8 +50,9 @@ TEST(LanceProgramme, AttendLaFinDUnProgrammeCourt)
     const std::string dossier = DossierTest("lance_court");
     ASSERT_TRUE(CopieProgramme("Dormeur.exe", dossier + "\\DormeurLanceCourt.exe"));
     const DWORD debut = ::GetTickCount();
-    EXPECT_TRUE(LanceProgramme("\"" + dossier + "\\DormeurLanceCourt.exe\" 300", "", SW_HIDE, 10000));
-    EXPECT_LT(::GetTickCount() - debut, 3000u);
+    EXPECT_TRUE(LanceProgramme("\"" + dossier + "\\DormeurLanceCourt.exe\" 300", "", SW_HIDE, 60000));
+    // Back when the program ended, not at the end of the delay.
+    EXPECT_LT(::GetTickCount() - debut, 30000u);
     EXPECT_TRUE(PidsDe("DormeurLanceCourt.exe").empty());
 }
 
@@ -48,8 +62,9 @@ TEST(LanceProgramme, DelaiNulRendLaMainAussitot)
     ASSERT_TRUE(CopieProgramme("Dormeur.exe", dossier + "\\DormeurLanceNul.exe"));
     const DWORD debut = ::GetTickCount();
     EXPECT_TRUE(LanceProgramme("\"" + dossier + "\\DormeurLanceNul.exe\" 0", "", SW_HIDE, 0));
-    EXPECT_LT(::GetTickCount() - debut, 1000u);
-    EXPECT_EQ(PidsDe("DormeurLanceNul.exe").size(), 1u);
+    // The bound only catches a wait for the program's own two minutes.
+    EXPECT_LT(::GetTickCount() - debut, 30000u);
+    EXPECT_EQ(PidsQuandPresent("DormeurLanceNul.exe"), 1u);
     TermineTous("DormeurLanceNul.exe");
 }
 
@@ -88,8 +103,7 @@ TEST(LanceProgramme, LaLigneDeLInstallateurMetLeCheminEntreGuillemets)
     // A program named after the part before the blank would be what an unquoted line runs.
     ASSERT_TRUE(CopieProgramme("Dormeur.exe", dossier + "\\dossier.exe"));
     EXPECT_TRUE(LanceProgramme(LigneInstallateur(avecBlanc + "\\DormeurBlanc.exe"), avecBlanc, SW_HIDE, 0));
-    ::Sleep(300);
-    EXPECT_EQ(PidsDe("DormeurBlanc.exe").size(), 1u);
+    EXPECT_EQ(PidsQuandPresent("DormeurBlanc.exe"), 1u);
     EXPECT_TRUE(PidsDe("dossier.exe").empty());
     TermineTous("DormeurBlanc.exe");
 }

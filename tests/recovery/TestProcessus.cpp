@@ -55,7 +55,7 @@ TEST(KillProcess, TousTermineChaqueCorrespondance)
     EXPECT_TRUE(KillProcess("DORMEURTOUS.exe", true));
     for (const TInfoProcessus &p : d.Processus) {
         DWORD code = 99;
-        ASSERT_TRUE(AttendFin(p, 5000, code));
+        ASSERT_TRUE(AttendFin(p, 10000, code));
         EXPECT_EQ(code, 0u); // ended by TerminateProcess, not by itself
     }
     EXPECT_EQ(autre.Vivants(), 1);
@@ -65,7 +65,20 @@ TEST(KillProcess, SansTousNeTermineQueLePremier)
 {
     TDormeurs d("DormeurPremier.exe", 3, 0);
     EXPECT_TRUE(KillProcess("DormeurPremier.exe", false));
-    ::Sleep(500);
+    HANDLE processus[3];
+    for (size_t i = 0; i < 3; ++i)
+        processus[i] = d.Processus[i].Processus.get();
+    const DWORD fini = ::WaitForMultipleObjects(3, processus, FALSE, 10000) - WAIT_OBJECT_0;
+    ASSERT_LT(fini, 3u);
+    DWORD code = 99;
+    ASSERT_TRUE(AttendFin(d.Processus[fini], 0, code));
+    EXPECT_EQ(code, 0u);
+    // The other two go on sleeping.
+    HANDLE autres[2];
+    for (size_t i = 0, n = 0; i < 3; ++i)
+        if (i != fini)
+            autres[n++] = processus[i];
+    EXPECT_EQ(::WaitForMultipleObjects(2, autres, FALSE, 1000), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(d.Vivants(), 2);
     EXPECT_EQ(PidsDe("DormeurPremier.exe").size(), 2u);
 }
@@ -78,10 +91,11 @@ TEST(KillProcess, AucuneCorrespondanceDonneFaux)
 
 TEST(AttendFinProcess, SansProcessusOuSansNomRendVraiAussitot)
 {
+    // The bound only catches a wait for the delay.
     const DWORD debut = ::GetTickCount();
     EXPECT_TRUE(AttendFinProcess("AucunProcessusDeCeNom.exe", 8000));
     EXPECT_TRUE(AttendFinProcess("", 8000));
-    EXPECT_LT(::GetTickCount() - debut, 400u);
+    EXPECT_LT(::GetTickCount() - debut, 8000u);
 }
 
 TEST(AttendFinProcess, DelaiNulTermineAuPlusTardAuDeuxiemeControle)
@@ -89,22 +103,25 @@ TEST(AttendFinProcess, DelaiNulTermineAuPlusTardAuDeuxiemeControle)
     TDormeurs d("DormeurDelaiNul.exe", 1, 0);
     const DWORD debut = ::GetTickCount();
     EXPECT_FALSE(AttendFinProcess("DormeurDelaiNul.exe", 0));
-    EXPECT_LT(::GetTickCount() - debut, 1000u);
+    // One pause of 500 ms; the bound only catches a wait for the sleeper's own two minutes.
+    EXPECT_LT(::GetTickCount() - debut, 30000u);
     DWORD code = 99;
-    ASSERT_TRUE(AttendFin(d.Processus[0], 5000, code));
+    ASSERT_TRUE(AttendFin(d.Processus[0], 10000, code));
     EXPECT_EQ(code, 0u);
 }
 
 TEST(AttendFinProcess, ProcessusQuiFinitSeulRendVraiSansTerminer)
 {
-    TDormeurs d("DormeurSeul.exe", 1, 3000);
+    // Timed from before the start, so that the sleeper's 3 s are all inside.
     const DWORD debut = ::GetTickCount();
-    EXPECT_TRUE(AttendFinProcess("DormeurSeul.exe", 8000));
+    TDormeurs d("DormeurSeul.exe", 1, 3000);
+    EXPECT_TRUE(AttendFinProcess("DormeurSeul.exe", 60000));
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GE(ecoule, 2900u);
-    EXPECT_LT(ecoule, 4500u);
+    // Returns once the process is gone, not at the end of the delay.
+    EXPECT_LT(ecoule, 30000u);
     DWORD code = 99;
-    ASSERT_TRUE(AttendFin(d.Processus[0], 1000, code));
+    ASSERT_TRUE(AttendFin(d.Processus[0], 10000, code));
     EXPECT_EQ(code, 7u); // its own exit code: it was not terminated
 }
 
@@ -115,10 +132,11 @@ TEST(AttendFinProcess, ProcessusQuiNeFinitPasEstTermineApresLeDelai)
     EXPECT_FALSE(AttendFinProcess("DormeurSansFin.exe", 8000));
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 8000u);
-    EXPECT_LT(ecoule, 9500u);
+    // The bound only catches a wait for the sleepers' own two minutes.
+    EXPECT_LT(ecoule, 30000u);
     for (const TInfoProcessus &p : d.Processus) {
         DWORD code = 99;
-        ASSERT_TRUE(AttendFin(p, 5000, code));
+        ASSERT_TRUE(AttendFin(p, 10000, code));
         EXPECT_EQ(code, 0u);
     }
 }

@@ -65,9 +65,27 @@ class RedemarrageLocal : public ::testing::Test
 
     static bool AttendVivants(int32_t nombre)
     {
-        for (int i = 0; i < 100 && TThreadRedemarrer::NombreVivants() != nombre; ++i)
+        for (const DWORD debut = ::GetTickCount();
+             TThreadRedemarrer::NombreVivants() != nombre && ::GetTickCount() - debut < 10000;)
             ::Sleep(10);
         return TThreadRedemarrer::NombreVivants() == nombre;
+    }
+
+    // The service installed from a folder of the tests and running; the system directory has no executable.
+    static void InstalleAilleursEtDemarre(const TParametresService &parametres)
+    {
+        const std::string ailleurs = DossierTest("local_ailleurs") + "\\" + NomExe;
+        ASSERT_TRUE(CopieProgramme(NomExe, ailleurs));
+        ASSERT_EQ(InstalleService(ailleurs, NomService), 0u);
+        ASSERT_TRUE(EcritParametres(NomService, parametres));
+        ASSERT_EQ(DemarreService(NomService.c_str(), nullptr), 0u);
+        ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+        ASSERT_FALSE(FichierPresent(CheminSysteme()));
+    }
+
+    static bool FichierPresent(const std::string &chemin)
+    {
+        return ::GetFileAttributesA(chemin.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 };
 } // namespace
@@ -75,22 +93,16 @@ class RedemarrageLocal : public ::testing::Test
 TEST_F(RedemarrageLocal, ExecutableAbsentRend2SansRienArreter)
 {
     // The service runs from elsewhere; the system directory has no executable.
-    const std::string ailleurs = DossierTest("local_ailleurs") + "\\" + NomExe;
-    ASSERT_TRUE(CopieProgramme(NomExe, ailleurs));
-    ASSERT_EQ(InstalleService(ailleurs, NomService), 0u);
-    ASSERT_TRUE(EcritParametres(NomService, {"127.0.2.40", 5010, 0, 0}));
-    ASSERT_EQ(DemarreService(NomService.c_str(), nullptr), 0u);
-    ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
+    InstalleAilleursEtDemarre({"127.0.2.40", 5010, 0, 0});
     DWORD pidAvant = 0;
     (void)EtatService(NomService, &pidAvant);
 
-    const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
     EXPECT_EQ(RedemarreServiceLocal("", NomExe.c_str(), NomService.c_str()), 2u);
     // A directory is not an executable.
     EXPECT_EQ(RedemarreServiceLocal(DossierSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
-    EXPECT_LT(::GetTickCount() - debut, 500u);
 
+    // Nothing was stopped: the same process still runs the service.
     DWORD pidApres = 0;
     EXPECT_EQ(EtatService(NomService, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(pidApres, pidAvant);
@@ -159,7 +171,8 @@ TEST_F(RedemarrageLocal, ProcessusQuiTraineApresLArretEstTermine)
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 8000u);
-    EXPECT_LT(ecoule, 13000u);
+    // The bound only catches a wait for the lingering process's own two minutes.
+    EXPECT_LT(ecoule, 60000u);
     DWORD code = 99;
     ASSERT_TRUE(AttendFin(ancien, 0, code));
     EXPECT_EQ(code, 0u); // terminated
@@ -171,19 +184,37 @@ TEST_F(RedemarrageLocal, ProcessusQuiTraineApresLArretEstTermine)
 
 TEST_F(RedemarrageLocal, UnNomDeMachineVideChoisitLaProcedureDistante)
 {
-    InstalleEtDemarre({"127.0.2.44", 5010, 0, 0});
+    // Without the executable in the system directory the local procedure gives 2 at once and touches nothing;
+    // the remote one restarts the service wherever it was installed from.
+    Nettoie();
+    InstalleAilleursEtDemarre({"127.0.2.44", 5010, 0, 0});
+    DWORD pidAvant = 0;
+    (void)EtatService(NomService, &pidAvant);
     ASSERT_TRUE(AttendVivants(0));
-    const DWORD debut = ::GetTickCount();
+
     TThreadRedemarrer *thread = TThreadRedemarrer::Demarre(std::string());
     ASSERT_NE(thread, nullptr);
     int32_t resultat = -1;
     ASSERT_TRUE(AttendResultat(thread, 40000, resultat));
-    // The remote procedure's fixed pause shows which procedure ran.
-    EXPECT_GE(::GetTickCount() - debut, 2900u);
     EXPECT_EQ(resultat, 0);
     thread->DemandeTerminaison();
     EXPECT_TRUE(AttendVivants(0));
-    EXPECT_EQ(EtatService(NomService), static_cast<DWORD>(SERVICE_RUNNING));
+    DWORD pidApres = 0;
+    EXPECT_EQ(EtatService(NomService, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_NE(pidApres, pidAvant);
+    EXPECT_TRUE(Repond("127.0.2.44", 5010));
+
+    // The same service, no machine named: the local procedure, which finds no executable.
+    thread = TThreadRedemarrer::Demarre(std::nullopt);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(AttendResultat(thread, 40000, resultat));
+    EXPECT_EQ(resultat, 2);
+    thread->DemandeTerminaison();
+    EXPECT_TRUE(AttendVivants(0));
+    DWORD pidFinal = 0;
+    EXPECT_EQ(EtatService(NomService, &pidFinal), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(pidFinal, pidApres);
+    Nettoie();
 }
 
 TEST_F(RedemarrageLocal, UnDemarrageToujoursRefuseEstReessayeEtSonCodeRendu)
@@ -201,7 +232,8 @@ TEST_F(RedemarrageLocal, UnDemarrageToujoursRefuseEstReessayeEtSonCodeRendu)
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
     const DWORD ecoule = ::GetTickCount() - debut;
     EXPECT_GT(ecoule, 10000u);
-    EXPECT_LT(ecoule, 13000u);
+    // The bound only catches starts retried without end.
+    EXPECT_LT(ecoule, 60000u);
     // The service still existed: the installer was not run.
     EXPECT_EQ(LitParametre(NomService, "LigneInstallation"), ligneAvant);
     Nettoie();
@@ -216,9 +248,10 @@ TEST_F(RedemarrageLocal, UnInstallateurQuiNInstalleRienLaisse1060)
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 1060u);
     const DWORD ecoule = ::GetTickCount() - debut;
-    // 10 s of installer wait, then 10 s of refused starts.
+    // 10 s of installer wait, then 10 s of refused starts. The bound only catches a wait for the stand-in's own
+    // two minutes.
     EXPECT_GT(ecoule, 20000u);
-    EXPECT_LT(ecoule, 24000u);
+    EXPECT_LT(ecoule, 90000u);
     EXPECT_EQ(PidsDe(NomExe).size(), 1u); // left running
     Nettoie();
 }

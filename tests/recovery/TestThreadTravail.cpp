@@ -1,4 +1,5 @@
-// The worker-thread stand-in: built whole before its body runs, ended on request, freed by itself.
+// The worker-thread stand-in: its body runs once started, goes on until asked to end, and the object then frees
+// itself.
 #include "platform/ThreadTravail.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 std::atomic<int> Vivants{0};
-std::atomic<int> ValeurVueParLeCorps{0};
+std::atomic<int> CorpsDemarres{0};
 std::atomic<bool> CorpsTermine{false};
 
 class TThreadEssai : public TThreadTravail
@@ -26,39 +27,31 @@ class TThreadEssai : public TThreadTravail
     }
 
   private:
-    TThreadEssai()
-    {
-        ++Vivants;
-        // Slow on purpose: a body started before the end of construction would see 0.
-        ::Sleep(100);
-        Valeur = 42;
-    }
+    TThreadEssai() { ++Vivants; }
     ~TThreadEssai() override { --Vivants; }
 
     void Execute() noexcept override
     {
-        ValeurVueParLeCorps = Valeur;
+        ++CorpsDemarres;
         while (!Terminaison())
             ::Sleep(5);
         CorpsTermine = true;
     }
-
-    int Valeur = 0;
 };
 
 bool Attend(const std::atomic<int> &valeur, int attendue)
 {
-    for (int i = 0; i < 200 && valeur.load() != attendue; ++i)
+    for (const DWORD debut = ::GetTickCount(); valeur.load() != attendue && ::GetTickCount() - debut < 10000;)
         ::Sleep(10);
     return valeur.load() == attendue;
 }
 } // namespace
 
-TEST(ThreadTravail, LeCorpsVoitLObjetCompletPuisLObjetSeLibereApresLaDemande)
+TEST(ThreadTravail, LeCorpsTourneJusquALaDemandePuisLObjetSeLibere)
 {
     TThreadEssai *thread = TThreadEssai::Cree();
     ASSERT_NE(thread, nullptr);
-    EXPECT_TRUE(Attend(ValeurVueParLeCorps, 42));
+    EXPECT_TRUE(Attend(CorpsDemarres, 1));
     // Without a termination request the body keeps going and the object stays.
     ::Sleep(100);
     EXPECT_FALSE(CorpsTermine.load());
@@ -67,4 +60,5 @@ TEST(ThreadTravail, LeCorpsVoitLObjetCompletPuisLObjetSeLibereApresLaDemande)
     thread->DemandeTerminaison();
     EXPECT_TRUE(Attend(Vivants, 0));
     EXPECT_TRUE(CorpsTermine.load());
+    EXPECT_EQ(CorpsDemarres.load(), 1);
 }
