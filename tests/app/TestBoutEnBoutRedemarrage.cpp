@@ -148,17 +148,17 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceMuetRedemarreAvecLInterrupteurPuisRepon
     const std::string exe = DossierTest("ConsoleMuet") + "\\" + NomExe;
     ASSERT_TRUE(CopieProgramme(NomExe, exe));
     ASSERT_EQ(InstalleService(exe, NomService), 0u);
-    TParametresService parametres{"127.0.0.1", 5010};
+    TParametresService parametres{"127.0.2.92", 5010};
     parametres.MuetUneFois = 1;
     ASSERT_TRUE(EcritParametres(NomService, parametres));
     ASSERT_EQ(DemarreService(NomService.c_str(), nullptr), 0u);
     ASSERT_TRUE(AttendEtat(NomService, SERVICE_RUNNING, 8000));
 
     // The first cycle waits out the reply time-out: 1460.
-    TForm1 &f = Ouvre({"/redemarrer-si-muet", EcritDomaines({"127.0.0.1"})}, 0);
+    TForm1 &f = Ouvre({"/redemarrer-si-muet", EcritDomaines({"127.0.2.92"})}, 0);
     ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 30000));
     f.TimerDog.Arrete();
-    EXPECT_THAT(LignesJournal().back(), HasSubstr(A("] Erreur n°1460 : ")));
+    EXPECT_THAT(LignesJournal().back(), ::testing::HasSubstr(A("] Erreur n°1460 : ")));
 
     // 121 s into the episode, still silent: the attempt, then the restart journaled at the next cycle.
     HeureTest += 121 * Seconde;
