@@ -5,15 +5,20 @@
 
 #include "app/SurveilleUnServeur.h"
 #include "common/CodesResultat.h"
+#include "common/Ticks.h"
 #include "protocol/AttendCondition.h"
 #include "protocol/GetInfoServeur.h"
 
 #include <algorithm>
 #include <deque>
 
+#include <windows.h>
+
 namespace {
 constexpr uint32_t DelaiReponseMs = 15000;
 constexpr uint32_t DelaiConnexionMs = 10000;
+// The list is repainted at most this often while results are recorded.
+constexpr uint32_t PeriodeDessinMs = 100;
 
 // A row whose query was started, until its result is recorded.
 struct TEnCours
@@ -33,6 +38,7 @@ void TForm1::CycleSimultane()
     uint32_t enVol = 0;
     bool changement = false;
     int prochaine = 0;
+    uint32_t dernierDessin = ::GetTickCount();
     for (;;) {
         // A row's check box, the buttons and the switch count for it when its query starts.
         while (prochaine < n && enVol < Simultanes && !FermetureDemandee) {
@@ -61,8 +67,11 @@ void TForm1::CycleSimultane()
             file.pop_front();
             enregistre = true;
         }
-        if (enregistre)
+        // Progress stays visible without a repaint for every one of hundreds of results that come together.
+        if (enregistre && (file.empty() || EcartTicks(dernierDessin, ::GetTickCount()) >= PeriodeDessinMs)) {
             ::UpdateWindow(ListViewServeurs.Handle());
+            dernierDessin = ::GetTickCount();
+        }
         if (FermetureDemandee || (prochaine >= n && file.empty()))
             break;
 

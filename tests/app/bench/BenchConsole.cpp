@@ -341,12 +341,19 @@ int Cycle(const std::string &dossier)
     return 0;
 }
 // One watch cycle of a window already open (its first cycle done), in seconds.
+double CpuFenetre = 0; // CPU time of the window's thread during the last DureeCycle, in seconds
+
 double DureeCycle(TForm1 &form)
 {
+    FILETIME c, e, k0, u0, k1, u1;
+    ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k0, &u0);
     LARGE_INTEGER debut, fin;
     ::QueryPerformanceCounter(&debut);
     form.TimerDogTimer();
     ::QueryPerformanceCounter(&fin);
+    ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k1, &u1);
+    const auto cent = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    CpuFenetre = static_cast<double>((cent(k1) - cent(k0)) + (cent(u1) - cent(u0))) / 1e7;
     return Secondes(debut, fin);
 }
 
@@ -405,7 +412,7 @@ void MemoireEtRepos(const std::string &dossier)
         ::TerminateProcess(p.Processus.get(), 1);
 }
 
-int Simultanes(const std::string &dossier)
+int Simultanes(const std::string &dossier, bool seulementCinqCents)
 {
     // 1000 servers: every tenth accepts and never answers; the others answer. Few endpoints, each serving many
     // rows, so that the endpoints' own threads weigh little beside the console.
@@ -426,6 +433,8 @@ int Simultanes(const std::string &dossier)
             return 1;
         }
     }
+    if (seulementCinqCents)
+        points.clear();
     std::vector<std::string> mille, part;
     for (int i = 0; i < 1000; ++i)
         mille.push_back(i % 10 == 9 ? "127.0.8." + std::to_string(i / 10 % 2 + 1)
@@ -433,40 +442,53 @@ int Simultanes(const std::string &dossier)
     // The one-after-the-other cycle would take hours on the whole list: measured on its first 50 rows (5 silent).
     part.assign(mille.begin(), mille.begin() + 50);
     const std::string listeMille = EcritListe(dossier, "Mille", mille);
-    const std::string listePart = EcritListe(dossier, "Cinquante", part);
-    const double n64 = CycleApresLePremier(dossier, {"/simultanes:64", listeMille});
-    const double n128 = CycleApresLePremier(dossier, {"/simultanes:128", listeMille});
-    const double unParUn = CycleApresLePremier(dossier, {listePart}) * 20;
-    std::printf("1000 serveurs dont 100 muets, /simultanes:64  : cycle %.1f s = %.2f x 15 s (objectif <= 1.3 ; "
-                "borne : 100 x 15 s / 64 = 23.4 s)\n",
-                n64, n64 / 15);
-    std::printf("1000 serveurs dont 100 muets, /simultanes:128 : cycle %.1f s = %.2f x 15 s\n", n128, n128 / 15);
-    std::printf("1000 serveurs dont 100 muets, un par un       : cycle %.0f s (50 lignes mesurees, x 20)\n", unParUn);
+    if (!seulementCinqCents) {
+        const std::string listePart = EcritListe(dossier, "Cinquante", part);
+        const double n64 = CycleApresLePremier(dossier, {"/simultanes:64", listeMille});
+        const double n128 = CycleApresLePremier(dossier, {"/simultanes:128", listeMille});
+        const double unParUn = CycleApresLePremier(dossier, {listePart}) * 20;
+        std::printf("1000 serveurs dont 100 muets, /simultanes:64  : cycle %.1f s = %.2f x 15 s (objectif <= 1.3 ; "
+                    "borne : 100 x 15 s / 64 = 23.4 s)\n",
+                    n64, n64 / 15);
+        std::printf("1000 serveurs dont 100 muets, /simultanes:128 : cycle %.1f s = %.2f x 15 s\n", n128, n128 / 15);
+        std::printf("1000 serveurs dont 100 muets, un par un       : cycle %.0f s (50 lignes mesurees, x 20)\n",
+                    unParUn);
+    }
     points.clear();
 
-    // 500 answering servers, kept connections: N = 64 against N = 1.
-    std::vector<std::string> cinqCentsNoms;
-    for (int i = 0; i < 5; ++i) {
-        points.push_back(std::make_unique<TPointService>());
-        if (points.back()->Demarre("127.0.7." + std::to_string(i + 11), 5010, {}) != 0) {
-            std::puts("points : echec");
-            return 1;
+    // 500 answering servers, kept connections: N = 64 against N = 1; replies at once on loopback (the console and
+    // the endpoints then share the machine's cores), and after 10 ms, as a service busy or across a network.
+    for (const uint32_t retard : {0u, 10u}) {
+        TOptionsPointService options;
+        options.Retard = retard;
+        std::vector<std::string> cinqCentsNoms;
+        for (int i = 0; i < 10; ++i) {
+            points.push_back(std::make_unique<TPointService>());
+            if (points.back()->Demarre("127.0.7." + std::to_string(i + 11), 5010, options) != 0) {
+                std::puts("points : echec");
+                return 1;
+            }
         }
+        for (int i = 0; i < 500; ++i)
+            cinqCentsNoms.push_back("127.0.7." + std::to_string(i % 10 + 11));
+        const std::string cinqCents = EcritListe(dossier, "CinqCents", cinqCentsNoms);
+        std::vector<double> un, soixanteQuatre, cpuUn, cpuSoixanteQuatre;
+        for (int tour = 0; tour < 3; ++tour) {
+            un.push_back(CycleApresLePremier(dossier, {cinqCents}));
+            cpuUn.push_back(CpuFenetre);
+            soixanteQuatre.push_back(CycleApresLePremier(dossier, {"/simultanes:64", cinqCents}));
+            cpuSoixanteQuatre.push_back(CpuFenetre);
+        }
+        std::printf("500 serveurs, reponse %2u ms : CPU du fil de la fenetre un par un %.3f s, /simultanes:64 %.3f s\n",
+                    retard, Mediane(cpuUn), Mediane(cpuSoixanteQuatre));
+        std::printf("500 serveurs, reponse %2u ms : un par un %.3f s, /simultanes:64 %.3f s, rapport %.2f (objectif "
+                    "<= 0.3, medianes de 3)\n",
+                    retard, Mediane(un), Mediane(soixanteQuatre), Mediane(soixanteQuatre) / Mediane(un));
+        points.clear();
     }
-    for (int i = 0; i < 500; ++i)
-        cinqCentsNoms.push_back("127.0.7." + std::to_string(i % 5 + 11));
-    const std::string cinqCents = EcritListe(dossier, "CinqCents", cinqCentsNoms);
-    std::vector<double> un, soixanteQuatre;
-    for (int tour = 0; tour < 3; ++tour) {
-        un.push_back(CycleApresLePremier(dossier, {cinqCents}));
-        soixanteQuatre.push_back(CycleApresLePremier(dossier, {"/simultanes:64", cinqCents}));
-    }
-    std::printf("500 serveurs qui repondent : un par un %.3f s, /simultanes:64 %.3f s, rapport %.2f (objectif <= "
-                "0.3, medianes de 3)\n",
-                Mediane(un), Mediane(soixanteQuatre), Mediane(soixanteQuatre) / Mediane(un));
-    points.clear();
 
-    MemoireEtRepos(dossier);
+    if (!seulementCinqCents)
+        MemoireEtRepos(dossier);
     return 0;
 }
 } // namespace
@@ -483,8 +505,8 @@ int main(int argc, char **argv)
         return Memoire(dossier);
     if (mode == "cycle")
         return Cycle(dossier);
-    if (mode == "simultanes")
-        return Simultanes(dossier);
-    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes");
+    if (mode == "simultanes" || mode == "simultanes-cycle")
+        return Simultanes(dossier, mode == "simultanes-cycle");
+    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle");
     return 2;
 }
