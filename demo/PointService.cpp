@@ -62,14 +62,7 @@ bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
         entete.Longueur2 = LongueurMaximale;
         return EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete);
     }
-    const char *octets = reinterpret_cast<const char *>(&entete);
-    if (options.EnteteEnDeuxMorceaux) {
-        if (!EnvoieTout(s, octets, 10))
-            return false;
-        ::Sleep(100);
-        if (!EnvoieTout(s, octets + 10, sizeof entete - 10))
-            return false;
-    } else if (!EnvoieTout(s, octets, sizeof entete))
+    if (!EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete))
         return false;
     if (!EnvoieTout(s, texte.data(), texte.size()) || !EnvoieTout(s, options.Donnees2.data(), options.Donnees2.size()))
         return false;

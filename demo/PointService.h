@@ -26,7 +26,6 @@ struct TOptionsPointService
     uint32_t Retard = 0;             // ms between a request and its answer
     int32_t CommandeReponse = 18586; // another command turns the answer into an error report
     int32_t Param1 = 0;
-    bool EnteteEnDeuxMorceaux = false; // the header leaves in two sends 100 ms apart
     bool MagiqueFausse = false;
     bool LongueurNegative = false;
     bool FermeApresReponse = false;
