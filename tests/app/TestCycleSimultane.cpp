@@ -145,7 +145,6 @@ TEST_F(TestCycleSimultane, ResultatsEnOrdreDesLignesCommeUnParUn)
     // 127.0.5.2: nothing listens.
     const std::string domaines = EcritDomaines(
         {"127.0.5.1", "127.0.5.2", "127.0.5.3", "127.0.5.4", "serveur-inconnu.invalid", "127.0.5.5", "127.0.5.6"});
-    TPointService &muet = *services[1];
     TPointService &dernier = *services[4];
 
     struct TPassage
