@@ -50,13 +50,17 @@ void TForm1::CycleSimultane()
             ++enVol;
             TGetInfoServeur &info = *e.Tour.Surveillant->InfoServeur;
             // Taken when the query ends: a message arriving before the row's turn to be recorded changes nothing.
-            info.LanceDemande(e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs, [&e, &info, &enVol, &changement] {
-                e.Fini = true;
-                e.Code = info.ResultatDemande();
-                e.DateService = info.DateService;
-                --enVol;
-                changement = true;
-            });
+            info.LanceDemande(
+                e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs,
+                [&e, &info, &enVol, &changement] {
+                    e.Fini = true;
+                    e.Code = info.ResultatDemande();
+                    e.DateService = info.DateService;
+                    --enVol;
+                    changement = true;
+                },
+                // A name resolved later starts a connection wait: its time-out joins those the loop waits for.
+                [&changement] { changement = true; });
         }
 
         bool enregistre = false;

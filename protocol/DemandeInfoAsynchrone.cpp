@@ -12,7 +12,7 @@
 #include <utility>
 
 void TGetInfoServeur::LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
-                                   std::function<void()> surFin)
+                                   std::function<void()> surFin, std::function<void()> surEtape)
 {
     AbandonneDemande();
     EffaceChamps();
@@ -32,7 +32,11 @@ void TGetInfoServeur::LanceDemande(const std::string &serveur, uint32_t delaiRep
                          [this](uint32_t code, const std::string &adresse) { SuiteResolution(code, adresse); });
     } catch (const std::exception &) {
         TermineDemande(ERROR_NOT_ENOUGH_MEMORY);
+        return;
     }
+    // From now on the resolution comes back on its own: the caller hears when it starts a timed wait.
+    if (Etape == TEtape::Resolution)
+        SurEtape = std::move(surEtape);
 }
 
 void TGetInfoServeur::SuiteResolution(uint32_t code, const std::string &adresse)
@@ -52,6 +56,11 @@ void TGetInfoServeur::SuiteResolution(uint32_t code, const std::string &adresse)
     DebutAttente = ::GetTickCount();
     // A connection kept from the previous request is there at once.
     AvanceConnexion();
+    if (Etape != TEtape::Aucune && SurEtape) {
+        const std::function<void()> surEtape = std::move(SurEtape);
+        SurEtape = nullptr;
+        surEtape();
+    }
 }
 
 void TGetInfoServeur::AvanceConnexion()
@@ -94,12 +103,14 @@ void TGetInfoServeur::AbandonneDemande() noexcept
     Resolution.Abandonne();
     Etape = TEtape::Aucune;
     SurFin = nullptr;
+    SurEtape = nullptr;
 }
 
 void TGetInfoServeur::TermineDemande(uint32_t code)
 {
     Resolution.Abandonne();
     Etape = TEtape::Aucune;
+    SurEtape = nullptr;
     ResultatAsynchrone = code;
     std::function<void()> surFin = std::move(SurFin);
     SurFin = nullptr;

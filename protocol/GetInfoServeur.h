@@ -28,9 +28,10 @@ class TGetInfoServeur : public TChampsInfoServeur
     // The same request without waiting, for a caller that asks many servers at once: started here, then moved on
     // by the socket's events, the name's resolution and VerifieDelai, with the same steps, time-outs and result
     // codes as DemandeInfo. surFin runs once when it ends, possibly before LanceDemande returns; the result is then
-    // in ResultatDemande. Name resolution holds no thread of the caller's.
+    // in ResultatDemande. Name resolution holds no thread of the caller's; surEtape, when given, runs when a
+    // resolution that came back later starts the connection wait, whose time-out the caller must now watch.
     void LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
-                      std::function<void()> surFin);
+                      std::function<void()> surFin, std::function<void()> surEtape = nullptr);
     // Ends the running request with 1460 once its current wait has lasted longer than its time-out; otherwise the
     // milliseconds left before that (AttenteIllimitee: none, or no wait running).
     uint32_t VerifieDelai();
@@ -67,5 +68,6 @@ class TGetInfoServeur : public TChampsInfoServeur
     uint32_t DebutAttente = 0; // tick count at the start of the current wait
     uint32_t ResultatAsynchrone = 0;
     std::function<void()> SurFin;
+    std::function<void()> SurEtape;
     TResolutionAsynchrone Resolution;
 };

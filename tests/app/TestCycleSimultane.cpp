@@ -45,6 +45,11 @@ uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
         adresse = "127.0.5.21";
         return 0;
     }
+    if (nom == "trou.test") {
+        ::Sleep(300);
+        adresse = "127.0.5.90";
+        return 0;
+    }
     if (nom == "rapide-2.test") {
         adresse = "127.0.5.22";
         return 0;
@@ -214,6 +219,30 @@ TEST_F(TestCycleSimultane, UnNomLentARetenirNeRetientPasLesAutres)
     EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
     EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageOk);
     EXPECT_THAT(LignesCycle(), ElementsAre(StartsWith("lent.test    [")));
+}
+
+TEST_F(TestCycleSimultane, ConnexionQuiNAboutitPasApresUnNomResoluPlusTard)
+{
+    // A listener whose backlog is full: a new connection to it neither completes nor fails for minutes. Its name
+    // comes back from the name service after the cycle has started waiting: the connect time-out still counts.
+    TSocket ecoute(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = ::htons(5010);
+    a.sin_addr.s_addr = ::inet_addr("127.0.5.90");
+    ASSERT_EQ(::bind(ecoute.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute.get(), 1), 0);
+    std::vector<TSocket> remplissage;
+    for (int i = 0; i < 8; ++i) {
+        remplissage.emplace_back(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        u_long nonBloquant = 1;
+        ::ioctlsocket(remplissage.back().get(), FIONBIO, &nonBloquant);
+        (void)::connect(remplissage.back().get(), reinterpret_cast<const sockaddr *>(&a), sizeof a);
+    }
+    RemplaceResolveur(&ResolveurTest);
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({"trou.test"})});
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°1460 : "))));
 }
 
 TEST_F(TestCycleSimultane, FermeturePendantNInterrogations)
