@@ -9,6 +9,7 @@
 #include "common/Textes.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
+#include "env/FichierPartage.h"
 #include "env/JournalEvenements.h"
 #include "env/LitDomaines.h"
 #include "env/RecherchesSysteme.h"
@@ -43,12 +44,6 @@ int DpiEcranSysteme() noexcept
     const int dpi = ::GetDeviceCaps(ecran, LOGPIXELSY);
     ::ReleaseDC(nullptr, ecran);
     return dpi > 0 ? dpi : 96;
-}
-
-bool FichierExiste(const std::string &chemin) noexcept
-{
-    const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
-    return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 } // namespace
 
@@ -234,7 +229,7 @@ void TForm1::FormCreate()
         chemin = partage + "\\Domaines.xml";
     }
 
-    if (!FichierExiste(chemin)) {
+    if (!FichierOrdinaireExiste(chemin)) {
         Memo1.AjouteLigne(TexteAnsi("Fichier \"") + chemin + TexteAnsi("\" non trouvé."));
         Memo1.AjouteLigne(TexteAnsi("Si vous n'êtes pas sur un serveur, vous pouvez passez comme paramètre le "
                                     "chemin complet vers Domaines.xml"));

@@ -69,8 +69,12 @@ void TResolutionAsynchrone::Lance(const std::string &nom, TSurResolu surResolu)
 {
     Abandonne();
     std::string adresse;
-    if (nom.empty() || AdresseEnCache(nom, adresse)) {
-        surResolu(nom.empty() ? ResoutNom(nom, adresse) : 0u, adresse);
+    if (nom.empty()) {
+        surResolu(ResoutNom(nom, adresse), adresse);
+        return;
+    }
+    if (AdresseEnCache(nom, adresse)) {
+        surResolu(0, adresse);
         return;
     }
     const HWND recepteur = RecepteurAppelsDuThread();

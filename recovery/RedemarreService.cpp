@@ -2,6 +2,7 @@
 
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
+#include "env/FichierPartage.h"
 #include "recovery/LanceProgramme.h"
 #include "recovery/OperationsService.h"
 #include "recovery/Processus.h"
@@ -11,14 +12,6 @@
 #include <new>
 
 namespace {
-bool FichierExiste(const std::string &chemin) noexcept
-{
-    if (chemin.empty())
-        return false;
-    const DWORD attributs = ::GetFileAttributesA(chemin.c_str());
-    return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // The folder of a path, without its trailing backslash.
 std::string DossierDe(const std::string &chemin)
 {
@@ -35,7 +28,7 @@ std::string LigneInstallateur(const std::string &cheminExe)
 uint32_t RedemarreServiceLocal(const std::string &cheminExe, const char *nomExe, const char *nomService) noexcept
 {
     using namespace Redemarrage;
-    if (!FichierExiste(cheminExe))
+    if (cheminExe.empty() || !FichierOrdinaireExiste(cheminExe))
         return Code::FichierNonTrouve;
 
     (void)ArreteService(nomService, false, nullptr);
