@@ -38,7 +38,7 @@ if(WIN32)
     add_test(NAME test_evenements_programme
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/evenements-programme-wine.sh $<TARGET_FILE:VavovirudEzedivu>
                      $<TARGET_FILE:FermeFenetre>)
-    set_tests_properties(test_evenements_programme PROPERTIES ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR}" TIMEOUT 120
+    set_tests_properties(test_evenements_programme PROPERTIES ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR};VE_LARGEUR=${VE_LARGEUR}" TIMEOUT 120
                          RESOURCE_LOCK dossier_personnel)
     # Waits the real 120 s of failure: about 2.5 minutes, more on a busy machine.
     ajoute_test(NAME test_bout_en_bout_redemarrage_reel SOURCES TestBoutEnBoutRedemarrageReel.cpp
