@@ -1,6 +1,7 @@
 // The watch cycle that asks several servers at the same time: up to Simultanes queries run together, each with its
-// own connection and time-outs, and their results are recorded in row order, so that the rows, the journal and the
-// restart decisions are those of the cycle that asks the servers one after the other.
+// own connection and deadline, and their results are recorded in row order with the row's check box and the
+// restart switch as they stand then, so that the rows, the journal and the restart decisions are those of the
+// cycle that asks the servers one after the other.
 #include "app/FVavovirudEzedivu.h"
 
 #include "app/SurveilleUnServeur.h"
@@ -19,16 +20,24 @@ constexpr uint32_t DelaiReponseMs = 15000;
 constexpr uint32_t DelaiConnexionMs = 10000;
 // The list is repainted at most this often while results are recorded.
 constexpr uint32_t PeriodeDessinMs = 100;
+// However many results end together, the window is served after at most this much recording.
+constexpr uint32_t PeriodeServiceMs = 50;
+// A deadline moves while the cycle waits (the request sent starts the reply's time): the deadlines are looked at
+// again at least this often.
+constexpr uint32_t AttenteMaxMs = 100;
 
 // A row whose query was started, until its result is recorded.
 struct TEnCours
 {
     TForm1::TTourLigne Tour;
     bool Fini = false;
-    uint32_t Code = 0;
-    std::string DateService;
 };
 } // namespace
+
+bool TForm1::ServiceFenetre()
+{
+    return TraiteMessagesEnAttente() && !FermetureDemandee;
+}
 
 void TForm1::CycleSimultane()
 {
@@ -39,35 +48,45 @@ void TForm1::CycleSimultane()
     bool changement = false;
     int prochaine = 0;
     uint32_t dernierDessin = ::GetTickCount();
-    for (;;) {
-        // A row's check box, the buttons and the switch count for it when its query starts.
-        while (prochaine < n && enVol < Simultanes && !FermetureDemandee) {
+    bool arret = false;
+    std::vector<TGetInfoServeur *> enAttente;
+    while (!arret && !FermetureDemandee) {
+        // Whatever ends from here on is seen by the wait below.
+        changement = false;
+        while (prochaine < n && enVol < Simultanes) {
             TTourLigne tour;
             if (!DebuteTour(prochaine++, tour))
                 continue;
             TEnCours &e = file.emplace_back();
             e.Tour = std::move(tour);
             ++enVol;
-            TGetInfoServeur &info = *e.Tour.Surveillant->InfoServeur;
-            // Taken when the query ends: a message arriving before the row's turn to be recorded changes nothing.
-            info.LanceDemande(
-                e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs,
-                [&e, &info, &enVol, &changement] {
-                    e.Fini = true;
-                    e.Code = info.ResultatDemande();
-                    e.DateService = info.DateService;
-                    --enVol;
-                    changement = true;
-                },
-                // A name resolved later starts a connection wait: its time-out joins those the loop waits for.
-                [&changement] { changement = true; });
+            e.Tour.Surveillant->InfoServeur->LanceDemande(e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs,
+                                                          [&e, &enVol, &changement] {
+                                                              e.Fini = true;
+                                                              --enVol;
+                                                              changement = true;
+                                                          });
         }
 
         bool enregistre = false;
-        while (!file.empty() && file.front().Fini && !FermetureDemandee) {
-            TEnCours &e = file.front();
-            JournaliseFinThread(e.Tour);
-            EnregistreResultat(e.Tour, e.Code, e.DateService, e.Tour.RedemarrageActif);
+        uint32_t debutTravail = ::GetTickCount();
+        while (!file.empty() && file.front().Fini) {
+            if (EcartTicks(debutTravail, ::GetTickCount()) >= PeriodeServiceMs) {
+                if (!ServiceFenetre()) {
+                    arret = true;
+                    break;
+                }
+                debutTravail = ::GetTickCount();
+            }
+            const TTourLigne &tour = file.front().Tour;
+            // Unchecked since its query started: recorded as an unchecked row is.
+            if (!ListViewServeurs.Coche(tour.Ligne)) {
+                ListViewServeurs.DefinitImage(tour.Ligne, ImageNonCoche);
+            } else {
+                const TGetInfoServeur &info = *tour.Surveillant->InfoServeur;
+                CollecteThread(tour);
+                EnregistreResultat(tour, info.ResultatDemande(), info.DateService);
+            }
             file.pop_front();
             enregistre = true;
         }
@@ -76,18 +95,22 @@ void TForm1::CycleSimultane()
             ::UpdateWindow(ListViewServeurs.Handle());
             dernierDessin = ::GetTickCount();
         }
-        if (FermetureDemandee || (prochaine >= n && file.empty()))
+        if (arret || FermetureDemandee || (prochaine >= n && file.empty()))
             break;
 
-        // Until a query ends or the nearest time-out; one that has run out ends here and is seen at once.
-        changement = false;
-        uint32_t attente = AttenteIllimitee;
+        // Until a query ends or the nearest deadline; then what has arrived meanwhile is handled before any
+        // deadline is judged, so that a pause of this thread never turns a reply that came into a time-out.
+        uint32_t attente = AttenteMaxMs;
+        for (const TEnCours &e : file)
+            if (!e.Fini)
+                attente = std::min(attente, e.Tour.Surveillant->InfoServeur->DelaiRestant());
+        if (!changement && AttendCondition(attente, 0, [&changement] { return changement; }) == Code::Quitter)
+            break;
+        enAttente.clear();
         for (TEnCours &e : file)
             if (!e.Fini)
-                attente = std::min(attente, e.Tour.Surveillant->InfoServeur->VerifieDelai());
-        if (changement)
-            continue;
-        if (AttendCondition(attente, 0, [&changement] { return changement; }) == Code::Quitter)
+                enAttente.push_back(e.Tour.Surveillant->InfoServeur.get());
+        if (!EtapeDemandes(enAttente) || FermetureDemandee)
             break;
     }
     // The window is closing: the queries still running end at once, and nothing more is recorded.

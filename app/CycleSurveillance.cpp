@@ -77,34 +77,28 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
     tour.Ligne = ligne;
     tour.Surveillant = s;
     tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
-    tour.RedemarrageActif = RedemarrageActif;
-    if (s->ThreadRedemarrage) {
-        if (s->ThreadRedemarrage->Occupe())
-            return false;
-        // Read only after Occupe was seen false: the thread stores its result before it clears the flag.
-        tour.ResultatThread = s->ThreadRedemarrage->Resultat();
-        s->ResultatDerniereTentative = tour.ResultatThread;
-        s->ThreadRedemarrage->DemandeTerminaison();
-        s->ThreadRedemarrage = nullptr;
-    }
-    return true;
+    return !s->ThreadRedemarrage || !s->ThreadRedemarrage->Occupe();
 }
 
-void TForm1::JournaliseFinThread(TTourLigne &tour)
+void TForm1::CollecteThread(const TTourLigne &tour)
 {
-    if (!tour.ResultatThread)
+    TSurveilleUnServeur *const s = tour.Surveillant;
+    if (!s->ThreadRedemarrage)
         return;
-    const int32_t resultat = *tour.ResultatThread;
-    tour.ResultatThread.reset();
+    // Read only after Occupe was seen false: the thread stores its result before it clears the flag.
+    const int32_t resultat = s->ThreadRedemarrage->Resultat();
+    s->ResultatDerniereTentative = resultat;
+    s->ThreadRedemarrage->DemandeTerminaison();
+    s->ThreadRedemarrage = nullptr;
     if (resultat == 0) {
         Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Service redémarré")),
                    TGenreEvenement::ServiceRedemarre);
-        tour.Surveillant->ErreurSignalee = false;
+        s->ErreurSignalee = false;
     } else {
         Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(),
                                      TexteAnsi("] Erreur en redémarrant le service ") + std::to_string(resultat)),
                    TGenreEvenement::ErreurRedemarrage);
-        tour.Surveillant->ErreurSignalee = true;
+        s->ErreurSignalee = true;
     }
 }
 
@@ -113,20 +107,19 @@ void TForm1::SurveilleLigne(int ligne)
     TTourLigne tour;
     if (!DebuteTour(ligne, tour))
         return;
-    JournaliseFinThread(tour);
+    CollecteThread(tour);
     TSurveilleUnServeur *const s = tour.Surveillant;
     const uint32_t code = s->InfoServeur->DemandeInfo(tour.Nom, DelaiReponseMs, DelaiConnexionMs);
     if (FermetureDemandee)
         return;
     // The switch as it stands now: a click during the query counts for this very row.
-    EnregistreResultat(tour, code, s->InfoServeur->DateService, RedemarrageActif);
+    EnregistreResultat(tour, code, s->InfoServeur->DateService);
     // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
     // painting what it has invalidated is enough, and costs far less than repainting the whole window.
     ::UpdateWindow(ListViewServeurs.Handle());
 }
 
-void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService,
-                                bool redemarrageActif)
+void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService)
 {
     const int ligne = tour.Ligne;
     TSurveilleUnServeur *const s = tour.Surveillant;
@@ -146,7 +139,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             s->ErreurSignalee = true;
             s->CodePremiereErreur = static_cast<int32_t>(code);
             s->TextePremiereErreur = texteErreur;
-        } else if (s->TesteRedemarrage(code, redemarrageActif)) {
+        } else if (s->TesteRedemarrage(code)) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
                        TGenreEvenement::TentativeRedemarrage);
         }

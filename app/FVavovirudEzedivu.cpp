@@ -370,9 +370,12 @@ void TForm1::EcritEpisodesOuverts()
 
 void TForm1::FinDeSession()
 {
-    // Windows may end the process without a close: what a close would keep is kept now. A cycle waiting for a
-    // server further down the stack goes on; the window stays until the process ends.
+    // Windows may end the process as soon as this returns: what a close keeps is kept now, and the cycle ends as
+    // at a close, so that nothing more is recorded, journaled or started.
+    if (FermetureDemandee)
+        return;
     (void)EtapesFermeture();
+    TermineFenetre();
 }
 
 void TForm1::OnClose()
@@ -381,6 +384,11 @@ void TForm1::OnClose()
         return; // already closed, the window only waits for the cycle to unwind
     if (!EtapesFermeture())
         return;
+    TermineFenetre();
+}
+
+void TForm1::TermineFenetre()
+{
     if (CycleEnCours) {
         // A cycle is waiting for a server further down the stack: the quit request ends that wait and those
         // of the rows that follow at once, and the window is destroyed once the cycle has unwound.

@@ -116,10 +116,6 @@ class TForm1 : public TUiFenetre
         int Ligne = 0;
         TSurveilleUnServeur *Surveillant = nullptr;
         std::string Nom;
-        // The result of a restart thread collected at the start of the turn, journaled at its place.
-        std::optional<int32_t> ResultatThread;
-        // The restart switch as it stood when the query was started.
-        bool RedemarrageActif = false;
     };
 
     // How many checked servers are asked at the same time (from the command line; 1 asks them in turn).
@@ -157,6 +153,8 @@ class TForm1 : public TUiFenetre
     bool EtapesFermeture();
     // The session ends (logoff, shutdown, restart): the process may be ended as soon as this returns.
     void FinDeSession();
+    // After the closing steps: the window goes now, or once the cycle waiting further down the stack has unwound.
+    void TermineFenetre();
     // The episodes still open go to the outage history, with no end and their length so far.
     void EcritEpisodesOuverts();
     // The episode that a success has just ended goes to the outage history.
@@ -168,14 +166,17 @@ class TForm1 : public TUiFenetre
     void SurveilleLigne(int ligne);
     // The watch cycle that asks up to Simultanes servers at a time and records their results in row order.
     void CycleSimultane();
-    // The start of a row's turn: its image, and the restart thread collected. False when the row is not asked in
-    // this cycle.
+    // The start of a row's turn: its image. False when the row is not asked in this cycle (not checked, no
+    // monitor, or its restart thread still busy).
     [[nodiscard]] bool DebuteTour(int ligne, TTourLigne &tour);
-    // Journals the result of the restart thread collected at the start of the turn, if any.
-    void JournaliseFinThread(TTourLigne &tour);
-    // Records a query's result in the row, the monitor's bookkeeping and the journal.
-    void EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService,
-                            bool redemarrageActif);
+    // Collects the row's restart thread once it has finished: its result is journaled and the thread dismissed.
+    void CollecteThread(const TTourLigne &tour);
+    // Records a query's result in the row, the monitor's bookkeeping and the journal; the restart switch is read
+    // now.
+    void EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService);
+    // Handles the messages already queued; false when the cycle must stop (the window is closing, or the session
+    // ends).
+    [[nodiscard]] bool ServiceFenetre();
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;

@@ -24,17 +24,3 @@ int TUiApplication::Execute() noexcept
     }
     return static_cast<int>(msg.wParam);
 }
-
-bool TraiteMessagesEnAttente() noexcept
-{
-    MSG msg{};
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-    return true;
-}

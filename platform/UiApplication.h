@@ -13,7 +13,3 @@ class TUiApplication
 
     std::string Titre;
 };
-
-// Dispatches what is waiting in the calling thread's queue without blocking; false once WM_QUIT was seen
-// (it is put back so that the loop above still ends).
-bool TraiteMessagesEnAttente() noexcept;

@@ -17,6 +17,26 @@ bool Filtre(UINT message, uint32_t filtres) noexcept
         return true;
     return (filtres & FiltreAttente::Souris) != 0 && message >= WM_MOUSEFIRST && message <= 0x020A;
 }
+
+// Takes the next queued message, if any, and dispatches it unless filtered. False when the queue was empty or a
+// quit request came; `quitter` tells which (the request is posted again: the program's own loop must still see it).
+bool TraiteMessageSuivant(uint32_t filtres, bool &quitter)
+{
+    quitter = false;
+    MSG m;
+    if (!::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (m.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(m.wParam));
+        quitter = true;
+        return false;
+    }
+    if (!Filtre(m.message, filtres)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageA(&m);
+    }
+    return true;
+}
 } // namespace
 
 uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<bool()> &condition)
@@ -25,20 +45,13 @@ uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<b
     for (;;) {
         if (condition && condition())
             return Code::Succes;
-        MSG m;
-        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                // The program's own loop must still see it.
-                ::PostQuitMessage(static_cast<int>(m.wParam));
-                return Code::Quitter;
-            }
-            if (Filtre(m.message, filtres))
-                continue;
-            ::TranslateMessage(&m);
-            ::DispatchMessageA(&m);
+        bool quitter = false;
+        while (TraiteMessageSuivant(filtres, quitter)) {
             if (condition && condition())
                 return Code::Succes;
         }
+        if (quitter)
+            return Code::Quitter;
         uint32_t pas = PasAttenteMax;
         if (delai != AttenteIllimitee) {
             const uint32_t ecoule = EcartTicks(debut, ::GetTickCount());
@@ -51,4 +64,12 @@ uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<b
         // Instead of sleeping blindly: wake at once when a message or input arrives.
         ::MsgWaitForMultipleObjectsEx(0, nullptr, pas, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+bool TraiteMessagesEnAttente()
+{
+    bool quitter = false;
+    while (TraiteMessageSuivant(0, quitter)) {
+    }
+    return !quitter;
 }

@@ -13,3 +13,8 @@ inline constexpr uint32_t AttenteIllimitee = 0xFFFFFFFFu;
 // and the window stay served. 0 (condition true), 18 (a quit request came and was posted again) or 1460 (more
 // than delai ms passed; AttenteIllimitee never times out). The condition may be empty.
 [[nodiscard]] uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<bool()> &condition);
+
+// Dispatches every message already in the calling thread's queue, and those that arrive meanwhile, until it is
+// empty, without blocking. False when a quit request came (it is posted again, so that the program's loop still
+// ends).
+[[nodiscard]] bool TraiteMessagesEnAttente();

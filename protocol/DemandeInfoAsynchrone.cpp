@@ -12,12 +12,14 @@
 #include <utility>
 
 void TGetInfoServeur::LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
-                                   std::function<void()> surFin, std::function<void()> surEtape)
+                                   std::function<void()> surFin)
 {
     AbandonneDemande();
     EffaceChamps();
     DelaiReponseAsynchrone = delaiReponse;
-    DelaiConnexionAsynchrone = delaiConnexion;
+    // One deadline from the start: a name that never comes back ends as a connection that never completes.
+    DebutEtape = ::GetTickCount();
+    DelaiEtape = delaiConnexion;
     SurFin = std::move(surFin);
     ResultatAsynchrone = 0;
     Client.SurChangement = [this] { AvanceConnexion(); };
@@ -32,11 +34,7 @@ void TGetInfoServeur::LanceDemande(const std::string &serveur, uint32_t delaiRep
                          [this](uint32_t code, const std::string &adresse) { SuiteResolution(code, adresse); });
     } catch (const std::exception &) {
         TermineDemande(ERROR_NOT_ENOUGH_MEMORY);
-        return;
     }
-    // From now on the resolution comes back on its own: the caller hears when it starts a timed wait.
-    if (Etape == TEtape::Resolution)
-        SurEtape = std::move(surEtape);
 }
 
 void TGetInfoServeur::SuiteResolution(uint32_t code, const std::string &adresse)
@@ -53,14 +51,8 @@ void TGetInfoServeur::SuiteResolution(uint32_t code, const std::string &adresse)
         return;
     }
     Etape = TEtape::Connexion;
-    DebutAttente = ::GetTickCount();
     // A connection kept from the previous request is there at once.
     AvanceConnexion();
-    if (Etape != TEtape::Aucune && SurEtape) {
-        const std::function<void()> surEtape = std::move(SurEtape);
-        SurEtape = nullptr;
-        surEtape();
-    }
 }
 
 void TGetInfoServeur::AvanceConnexion()
@@ -78,24 +70,25 @@ void TGetInfoServeur::AvanceConnexion()
         return;
     }
     Etape = TEtape::Reponse;
-    DebutAttente = ::GetTickCount();
+    DebutEtape = ::GetTickCount();
+    DelaiEtape = DelaiReponseAsynchrone;
 }
 
-uint32_t TGetInfoServeur::VerifieDelai()
+uint32_t TGetInfoServeur::DelaiRestant() const noexcept
 {
-    uint32_t delai = AttenteIllimitee;
-    if (Etape == TEtape::Connexion)
-        delai = DelaiConnexionAsynchrone;
-    else if (Etape == TEtape::Reponse)
-        delai = DelaiReponseAsynchrone;
-    if (delai == AttenteIllimitee)
+    if (Etape == TEtape::Aucune)
         return AttenteIllimitee;
-    const uint32_t ecoule = EcartTicks(DebutAttente, ::GetTickCount());
-    if (ecoule <= delai)
-        return delai - ecoule + 1; // a wait times out once strictly longer than its time-out
+    const uint32_t ecoule = EcartTicks(DebutEtape, ::GetTickCount());
+    // A wait times out once strictly longer than its time-out.
+    return ecoule <= DelaiEtape ? DelaiEtape - ecoule + 1 : 0;
+}
+
+void TGetInfoServeur::JugeDelai()
+{
+    if (DelaiRestant() != 0)
+        return;
     // The connection attempt is left pending, as DemandeInfo leaves it; a missing reply checks as 1460.
-    TermineDemande(Etape == TEtape::Connexion ? Code::DelaiDepasse : VerifieReponse(Reponse));
-    return AttenteIllimitee;
+    TermineDemande(Etape == TEtape::Reponse ? VerifieReponse(Reponse) : Code::DelaiDepasse);
 }
 
 void TGetInfoServeur::AbandonneDemande() noexcept
@@ -103,17 +96,24 @@ void TGetInfoServeur::AbandonneDemande() noexcept
     Resolution.Abandonne();
     Etape = TEtape::Aucune;
     SurFin = nullptr;
-    SurEtape = nullptr;
 }
 
 void TGetInfoServeur::TermineDemande(uint32_t code)
 {
     Resolution.Abandonne();
     Etape = TEtape::Aucune;
-    SurEtape = nullptr;
     ResultatAsynchrone = code;
     std::function<void()> surFin = std::move(SurFin);
     SurFin = nullptr;
     if (surFin)
         surFin();
+}
+
+bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes)
+{
+    if (!TraiteMessagesEnAttente())
+        return false;
+    for (TGetInfoServeur *demande : demandes)
+        demande->JugeDelai();
+    return true;
 }

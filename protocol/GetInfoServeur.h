@@ -26,15 +26,18 @@ class TGetInfoServeur : public TChampsInfoServeur
     // result, 1460 when nothing came, the reply's Param1, or 13.
     [[nodiscard]] uint32_t DemandeInfo(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion);
     // The same request without waiting, for a caller that asks many servers at once: started here, then moved on
-    // by the socket's events, the name's resolution and VerifieDelai, with the same steps, time-outs and result
-    // codes as DemandeInfo. surFin runs once when it ends, possibly before LanceDemande returns; the result is then
-    // in ResultatDemande. Name resolution holds no thread of the caller's; surEtape, when given, runs when a
-    // resolution that came back later starts the connection wait, whose time-out the caller must now watch.
+    // by the socket's events and the name's resolution, with the same steps and result codes as DemandeInfo. Its
+    // deadline is set here: the name's resolution and the connection together have delaiConnexion, then the reply
+    // has delaiReponse from the moment the request is sent. surFin runs once when it ends, possibly before
+    // LanceDemande returns; the result is then in ResultatDemande. Name resolution holds no thread of the caller's.
     void LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
-                      std::function<void()> surFin, std::function<void()> surEtape = nullptr);
-    // Ends the running request with 1460 once its current wait has lasted longer than its time-out; otherwise the
-    // milliseconds left before that (AttenteIllimitee: none, or no wait running).
-    uint32_t VerifieDelai();
+                      std::function<void()> surFin);
+    // Milliseconds left before the running request's deadline has passed (AttenteIllimitee: no request running).
+    [[nodiscard]] uint32_t DelaiRestant() const noexcept;
+    // Ends the running request with its time-out's result (1460, or what the reply received so far checks as) when
+    // its deadline has passed. The caller handles the messages already queued first, so that what arrived is never
+    // judged late.
+    void JugeDelai();
     // Ends the running request at once without a result: surFin is not called. Any pending resolution is forgotten.
     void AbandonneDemande() noexcept;
     [[nodiscard]] bool DemandeEnCours() const noexcept { return Etape != TEtape::Aucune; }
@@ -64,10 +67,15 @@ class TGetInfoServeur : public TChampsInfoServeur
 
     TEtape Etape = TEtape::Aucune;
     uint32_t DelaiReponseAsynchrone = 0;
-    uint32_t DelaiConnexionAsynchrone = 0;
-    uint32_t DebutAttente = 0; // tick count at the start of the current wait
+    uint32_t DebutEtape = 0; // tick count at which the current deadline's time started
+    uint32_t DelaiEtape = 0; // the current deadline: DebutEtape + DelaiEtape
     uint32_t ResultatAsynchrone = 0;
     std::function<void()> SurFin;
-    std::function<void()> SurEtape;
     TResolutionAsynchrone Resolution;
 };
+
+// One step of a caller that runs requests without waiting for them: every message already queued is handled first,
+// so that a reply that arrived during a pause of this thread ends its request with its result, and only then are
+// the deadlines of the requests still running judged. False when a quit request came (it is queued again): nothing
+// is judged then.
+[[nodiscard]] bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes);

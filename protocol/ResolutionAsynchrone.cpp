@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -17,6 +18,8 @@ struct TResolutionAsynchrone::TAttente
 };
 
 namespace {
+std::atomic<TResolutionAsynchrone::TPosteur> Posteur{&PosteAppel};
+
 class TThreadResolution final : public TThreadTravail
 {
   public:
@@ -36,9 +39,9 @@ class TThreadResolution final : public TThreadTravail
             std::function<void()> appel = [livre = Livre, code, adresse = std::move(adresse)]() {
                 livre(code, adresse);
             };
-            (void)PosteAppel(Recepteur, std::move(appel));
+            (void)Posteur.load()(Recepteur, std::move(appel));
         } catch (const std::exception &) {
-            // Not even the call could be made: the requester's own time-outs end its wait.
+            // Not even the call could be made: the requester's deadline ends its wait.
         }
     }
 
@@ -47,6 +50,11 @@ class TThreadResolution final : public TThreadTravail
     const std::function<void(uint32_t, std::string)> Livre;
 };
 } // namespace
+
+void TResolutionAsynchrone::RemplacePosteur(TPosteur posteur) noexcept
+{
+    Posteur = posteur ? posteur : &PosteAppel;
+}
 
 TResolutionAsynchrone::~TResolutionAsynchrone()
 {

@@ -2,6 +2,8 @@
 // A name resolved through the address cache without holding the calling thread: a fresh cached address is given at
 // once, any other name is resolved on a thread of its own and the outcome comes back to the calling thread as a
 // posted call, handled while it processes its message queue, as socket events are.
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,11 @@ class TResolutionAsynchrone
 
     // Address space reserved for the stack of each resolving thread; hundreds may run at once.
     static constexpr uint32_t PileThread = 256 * 1024;
+
+    // Test seam: how a resolving thread hands its outcome back to the requester's thread (PosteAppel unless
+    // replaced; nullptr puts it back). A queue that refuses the call loses the outcome.
+    using TPosteur = bool (*)(HWND recepteur, std::function<void()> appel) noexcept;
+    static void RemplacePosteur(TPosteur posteur) noexcept;
 
   private:
     struct TAttente;

@@ -2,13 +2,15 @@
 # Figures of the console under Wine, printed (benchmarks, not tests): start-up with 2000 servers against an
 # empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
 # CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
-# (/simultanes:N). VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes.
+# (/simultanes:N). VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes. The shipped 32-bit program
+# wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 export VE_BUILD="${VE_BUILD:-$racine/build}"
-cmake -S . -B "$VE_BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
-cmake --build "$VE_BUILD/win" --target BenchConsole VavovirudEzedivu >/dev/null
+source tools/largeur-construction.sh
+cmake -S . -B "$VE_BUILD/$VE_CONSTRUCTION" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$VE_CHAINE" -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
+cmake --build "$VE_BUILD/$VE_CONSTRUCTION" --target BenchConsole VavovirudEzedivu >/dev/null
 # Its own prefix, display and wineserver, beside the tests' ones.
 export VE_BUILD="$VE_BUILD/bench"
 mkdir -p "$VE_BUILD"
@@ -17,7 +19,7 @@ VE_XVFB=1 bash tools/wine-start.sh >"$VE_BUILD/wine-start.env"
 source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
-bench="$(dirname "$VE_BUILD")/win/bin/BenchConsole.exe"
+bench="$(dirname "$VE_BUILD")/$VE_CONSTRUCTION/bin/BenchConsole.exe"
 for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes}; do
     echo "== $mode"
     "$VE_WINE" "$bench" "$mode"

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Figures of the information request under Wine (not a test): median DemandeInfo time on a kept loopback
 # connection against a plain blocking Winsock client, and the console's CPU time during a 15 s reply wait.
-# Uses $VE_BUILD (default build/) for its build folder and Wine prefix.
+# Uses $VE_BUILD (default build/) for its build folder and Wine prefix; the shipped 32-bit program wherever this
+# machine runs 32-bit programs (VE_LARGEUR=64 measures the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 export VE_BUILD="${VE_BUILD:-$racine/build}"
-cmake -S . -B "$VE_BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DVE_BUILD_DIR="$VE_BUILD" >/dev/null 2>&1
-cmake --build "$VE_BUILD/win" --target BenchProtocole InterrogeServeur >/dev/null
+source tools/largeur-construction.sh
+cmake -S . -B "$VE_BUILD/$VE_CONSTRUCTION" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$VE_CHAINE" -DVE_BUILD_DIR="$VE_BUILD" >/dev/null 2>&1
+cmake --build "$VE_BUILD/$VE_CONSTRUCTION" --target BenchProtocole InterrogeServeur >/dev/null
 source tools/wine-env.sh
-if [ -z "${DISPLAY:-}" ] && [ -f "$VE_BUILD/display" ]; then export DISPLAY="$(cat "$VE_BUILD/display")"; fi
+if [ -z "${DISPLAY:-}" ] && [ -f "$VE_FICHIER_AFFICHAGE" ]; then export DISPLAY="$(cat "$VE_FICHIER_AFFICHAGE")"; fi
 demarre=0
 if [ -z "${DISPLAY:-}" ]; then
     eval "$(VE_XVFB=1 bash tools/wine-start.sh)"
@@ -27,17 +29,17 @@ cpu_wineserver() {
     done
     echo "$total"
 }
-"$VE_WINE" "$VE_BUILD/win/bin/BenchProtocole.exe"
+"$VE_WINE" "$VE_BUILD/$VE_CONSTRUCTION/bin/BenchProtocole.exe"
 
 # The console waiting 15 s for a peer that never answers, measured from outside; a run against a closed port gives
 # the cost of starting and ending the program, which is not part of the wait.
-console="$VE_BUILD/win/bin/InterrogeServeur.exe"
+console="$VE_BUILD/$VE_CONSTRUCTION/bin/InterrogeServeur.exe"
 cpu_de() { # user+system seconds of one console run
     /usr/bin/time -f "%U %S %e" -o "$VE_BUILD/bench-time" "$VE_WINE" "$console" "$1" >/dev/null || true
     cat "$VE_BUILD/bench-time" | tail -1
 }
 read -r u0 s0 e0 < <(cpu_de 127.0.1.203)
-"$VE_WINE" "$VE_BUILD/win/bin/BenchProtocole.exe" muet &
+"$VE_WINE" "$VE_BUILD/$VE_CONSTRUCTION/bin/BenchProtocole.exe" muet &
 muet=$!
 sleep 2
 avant=$(cpu_wineserver)

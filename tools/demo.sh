@@ -4,19 +4,20 @@
 # the test service installed and running. Without a display it runs under Xvfb, saves a screenshot after a
 # few seconds, closes the window as a user would (so the end line is written) and stops everything.
 # With a display it waits until you close the window.
-#   VE_BUILD   build folder (default build/), VE_DEMO_SECONDES   seconds before the screenshot (default 25)
+# It runs the shipped 32-bit program under 32-bit Wine wherever this machine runs 32-bit programs, the x86-64
+# build under wine64 otherwise.
+#   VE_BUILD   build folder (default build/), VE_DEMO_SECONDES   seconds before the screenshot (default 25),
+#   VE_LARGEUR 32 or 64 to choose the width
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 bash tools/setup.sh
 
 export VE_BUILD="${VE_BUILD:-$racine/build}"
-# The product as shipped: 32-bit. What runs here under Wine: the same sources for x86-64 Windows.
-cmake -S . -B "$VE_BUILD/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
-cmake --build "$VE_BUILD/win32" --target VavovirudEzedivu
-cmake -S . -B "$VE_BUILD/win" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
-cmake --build "$VE_BUILD/win" --target VavovirudEzedivu DemoServeur Rezizaz FermeFenetre
-bin="$VE_BUILD/win/bin"
+source tools/largeur-construction.sh
+cmake -S . -B "$VE_BUILD/$VE_CONSTRUCTION" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$VE_CHAINE" -DVE_BUILD_DIR="$VE_BUILD" >/dev/null
+cmake --build "$VE_BUILD/$VE_CONSTRUCTION" --target VavovirudEzedivu DemoServeur Rezizaz FermeFenetre
+bin="$VE_BUILD/$VE_CONSTRUCTION/bin"
 
 # The demo's own Wine prefix, display and wineserver, so that it never disturbs a test run of the same build.
 demo="$VE_BUILD/demo"

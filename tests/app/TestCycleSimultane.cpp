@@ -12,6 +12,7 @@
 #include "demo/PointService.h"
 #include "protocol/GetIP.h"
 #include "protocol/GetInfoServeur.h"
+#include "protocol/ResolutionAsynchrone.h"
 #include "recovery/ThreadRedemarrer.h"
 
 #include <psapi.h>
@@ -87,6 +88,7 @@ class TestCycleSimultane : public TFixtureFenetre
         ::SetEvent(LibereRedemarrage());
         TFixtureFenetre::TearDown();
         RemplaceResolveur(nullptr);
+        TResolutionAsynchrone::RemplacePosteur(nullptr);
         TThreadRedemarrer::RemplaceProcedure(nullptr);
     }
 
@@ -399,23 +401,140 @@ TEST_F(TestCycleSimultane, MemoireSelonCeQueLesPairsEnvoient)
 TEST_F(TestCycleSimultane, ArgumentsDeLaLigneDeCommande)
 {
     // Switches before or after the path, in any letter case.
-    TForm1 &f = Ouvre({"/SIMULTANES:12", EcritDomaines({}), "/Redemarrer-Si-Muet"});
+    TForm1 &f = Ouvre({"/SIMULTANES:12", EcritDomaines({"127.0.5.97", "127.0.5.98"}), "/Redemarrer-Si-Muet"});
     EXPECT_EQ(f.Simultanes, 12u);
     EXPECT_TRUE(f.RedemarrerSiMuet);
+    // The switch reaches every row's restart decision.
+    EXPECT_TRUE(f.Surveillant(0)->RedemarreSiMuet);
+    EXPECT_TRUE(f.Surveillant(1)->RedemarreSiMuet);
     EXPECT_EQ(LignesJournal().at(0), A("Fichier LOG : ") + Log());
     Ferme();
 
     // Arguments that cannot be taken: one line each in the pane, the defaults kept, nothing in the log file.
     ::DeleteFileA(Log().c_str());
-    TForm1 &g = Ouvre({EcritDomaines({}), "/simultanes:257", "/autre"});
+    TForm1 &g = Ouvre({EcritDomaines({"127.0.5.97"}), "/simultanes:257", "/autre"});
     EXPECT_EQ(g.Simultanes, 1u);
     EXPECT_FALSE(g.RedemarrerSiMuet);
+    EXPECT_FALSE(g.Surveillant(0)->RedemarreSiMuet);
     const std::vector<std::string> lignes = LignesJournal();
     ASSERT_GE(lignes.size(), 3u);
     EXPECT_EQ(lignes[0], A("Argument \"/simultanes:257\" ignoré : le nombre de serveurs interrogés à la fois va de 1 "
                            "à 256 ; la valeur 1 est gardée."));
     EXPECT_EQ(lignes[1], A("Argument \"/autre\" inconnu : ignoré, les réglages par défaut sont gardés."));
     EXPECT_EQ(lignes[2], A("Fichier LOG : ") + Log());
-    EXPECT_THAT(LignesLog(), ElementsAre(HasSubstr(A("Début de la surveillance : "))));
+    EXPECT_THAT(LignesLog(), ElementsAre(HasSubstr(A("Début de la surveillance : ")), HasSubstr("127.0.5.97    [")));
 }
 } // namespace
+
+TEST_F(TestCycleSimultane, CocheEtInterrupteurLusQuandLeResultatEstEnregistre)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    // The first row answers after 1.5 s; the two refused rows behind it end at once and wait to be recorded.
+    TOptionsPointService lent;
+    lent.Retard = 1500;
+    TPointService premier;
+    ASSERT_EQ(premier.Demarre("127.0.5.51", 5010, lent), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:3", EcritDomaines({"127.0.5.51", "127.0.5.52", "127.0.5.53"})});
+    // Both refused rows are in an episode (10061, a restart code), which 121 s later calls for an attempt.
+    ASSERT_EQ(LignesCycle().size(), 2u);
+    AvanceHorloge(121);
+    const std::vector<std::string> colonnesAvant = Colonnes();
+
+    // Once the first row is asked again, the user unticks the switch and unchecks the third row.
+    const HWND interrupteur = f.CheckBoxRedemarrer.Handle();
+    const HWND liste = f.ListViewServeurs.Handle();
+    const uint32_t demandes = premier.NombreDemandes();
+    std::atomic<bool> cliques{false};
+    std::thread utilisateur([&] {
+        for (int i = 0; i < 1000 && premier.NombreDemandes() == demandes; ++i)
+            ::Sleep(10);
+        DWORD_PTR r = 0;
+        ::SendMessageTimeoutA(interrupteur, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
+        LVITEMA etat{};
+        etat.stateMask = LVIS_STATEIMAGEMASK;
+        etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+        ::SendMessageTimeoutA(liste, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&etat), SMTO_ABORTIFHUNG, 5000, &r);
+        cliques = true;
+    });
+    f.TimerDogTimer();
+    utilisateur.join();
+    ASSERT_TRUE(cliques);
+    EXPECT_EQ(premier.NombreDemandes(), demandes + 1);
+    EXPECT_FALSE(RedemarrageActif);
+
+    // No attempt with the switch off, and the unchecked row recorded as an unchecked row is.
+    EXPECT_EQ(f.Surveillant(1)->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(f.Surveillant(2)->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(LignesCycle().size(), 2u) << ::testing::PrintToString(LignesCycle());
+    EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageNonCoche);
+    const std::vector<std::string> colonnesApres = Colonnes();
+    const std::vector<std::string> troisiemeAvant(colonnesAvant.begin() + 14 + 1, colonnesAvant.end());
+    const std::vector<std::string> troisiemeApres(colonnesApres.begin() + 14 + 1, colonnesApres.end());
+    EXPECT_EQ(troisiemeApres, troisiemeAvant);
+    EXPECT_EQ(f.Surveillant(2)->NbErreurs, 1);
+}
+
+TEST_F(TestCycleSimultane, NomDontLaResolutionNeRevientJamais1460Apres10s)
+{
+    RemplaceResolveur(&ResolveurTest);
+    // The resolving thread's outcome is refused by the queue, as when it is full.
+    TResolutionAsynchrone::RemplacePosteur([](HWND, std::function<void()>) noexcept { return false; });
+    const DWORD debut = ::GetTickCount();
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({"rapide-1.test"})});
+    // The connection time-out, less one step of the clock at each reading.
+    EXPECT_GE(::GetTickCount() - debut, 10000u - 32u);
+    EXPECT_FALSE(CycleEnCours);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°1460 : "))));
+}
+
+TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeReponse)
+{
+    struct TCas
+    {
+        const char *Simultanes;
+        bool AvecAutres; // two more rows behind the silent one: a silent one and one that answers
+    };
+    for (const TCas cas : {TCas{"/simultanes:1", false}, TCas{"/simultanes:2", true}}) {
+        SCOPED_TRACE(cas.Simultanes);
+        TOptionsPointService muet;
+        muet.Muet = true;
+        TPointService premier, second, repond;
+        ASSERT_EQ(premier.Demarre("127.0.5.61", 5010, muet), 0u);
+        ASSERT_EQ(second.Demarre("127.0.5.62", 5010, muet), 0u);
+        ASSERT_EQ(repond.Demarre("127.0.5.63", 5010, {}), 0u);
+        std::vector<std::string> serveurs = {"127.0.5.61"};
+        if (cas.AvecAutres)
+            serveurs.insert(serveurs.end(), {"127.0.5.62", "127.0.5.63"});
+        // Seen from another thread while the cycle runs: when the silent server had the request, whether the third
+        // row was left unasked while both silent ones waited, and when the silent server's line came.
+        std::atomic<bool> attendu{false}, troisiemeAttend{true};
+        std::atomic<DWORD> ecoule{0};
+        const std::string log = Log();
+        std::thread guet([&] {
+            for (int i = 0;
+                 i < 1000 && (premier.NombreDemandes() == 0 || (cas.AvecAutres && second.NombreDemandes() == 0)); ++i)
+                ::Sleep(10);
+            const DWORD demande = ::GetTickCount();
+            attendu = premier.NombreDemandes() == 1;
+            ::Sleep(1000);
+            troisiemeAttend = repond.NombreDemandes() == 0;
+            for (int i = 0; i < 4000 && LitFichier(log).find("127.0.5.61    [") == std::string::npos; ++i)
+                ::Sleep(10);
+            ecoule = ::GetTickCount() - demande;
+        });
+        OuvreEtAttendPremierCycle({cas.Simultanes, EcritDomaines(serveurs)});
+        guet.join();
+        EXPECT_TRUE(attendu);
+        EXPECT_TRUE(troisiemeAttend);
+        // 15 s from the request on: not the 10 s of the connection. The request is seen a little after it was
+        // sent, and the clock moves in steps.
+        EXPECT_GE(ecoule.load(), 14500u);
+        EXPECT_THAT(LignesCycle().at(0), HasSubstr(A("] Erreur n°1460 : ")));
+        if (cas.AvecAutres)
+            EXPECT_EQ(repond.NombreDemandes(), 1u);
+        Ferme();
+        ::DeleteFileA(log.c_str());
+        ::DeleteFileA(Selection().c_str()); // every row checked again for the next case
+    }
+}

@@ -193,3 +193,41 @@ TEST(DemandeInfo, PairQuiCoupeChaqueConnexion)
     EXPECT_NE(info.DemandeInfo(Adresse(96), 300, 2000), Code::Succes);
     EXPECT_EQ(pair.NombreConnexions(), 2u);
 }
+
+TEST(DemandeInfoSansAttente, ReponseArriveePendantUnePauseNEstPasEnRetard)
+{
+    TOptionsPointService options;
+    options.DateService = "16/12/2026 09:00:00";
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(97), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    bool fini = false;
+    info.LanceDemande(Adresse(97), 300, 5000, [&fini] { fini = true; });
+    // Connected and sent: the reply is on its way.
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return pair.NombreDemandes() == 1; }), Code::Succes);
+    ASSERT_FALSE(fini);
+    // This thread is held up well past the reply time-out without handling its messages: the reply comes meanwhile.
+    ::Sleep(1500);
+    EXPECT_EQ(info.DelaiRestant(), 0u);
+    ASSERT_TRUE(EtapeDemandes({&info}));
+    EXPECT_TRUE(fini);
+    EXPECT_EQ(info.ResultatDemande(), Code::Succes);
+    EXPECT_EQ(info.DateService, "16/12/2026 09:00:00");
+}
+
+TEST(DemandeInfoSansAttente, SansReponseAuDelaDuDelai1460)
+{
+    TOptionsPointService options;
+    options.Muet = true;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(98), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    bool fini = false;
+    info.LanceDemande(Adresse(98), 300, 5000, [&fini] { fini = true; });
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return pair.NombreDemandes() == 1; }), Code::Succes);
+    ::Sleep(500);
+    ASSERT_TRUE(EtapeDemandes({&info}));
+    EXPECT_TRUE(fini);
+    EXPECT_EQ(info.ResultatDemande(), Code::DelaiDepasse);
+    EXPECT_EQ(info.DelaiRestant(), AttenteIllimitee);
+}
