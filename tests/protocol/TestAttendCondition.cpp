@@ -1,6 +1,7 @@
 #include "protocol/AttendCondition.h"
 
 #include "common/CodesResultat.h"
+#include "tests/Chronometre.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -64,6 +65,7 @@ TEST(AttendCondition, ConditionDejaVraieNePrendAucunMessage)
 TEST(AttendCondition, DelaiDepasseStrictementApres)
 {
     for (uint32_t delai : {0u, 1u, 60u}) {
+        // The wait's own clock, read around its readings: its rule holds for this difference as it is.
         const DWORD debut = ::GetTickCount();
         EXPECT_EQ(AttendCondition(delai, 0, nullptr), Code::DelaiDepasse);
         EXPECT_GT(::GetTickCount() - debut, delai);
@@ -75,13 +77,13 @@ TEST(AttendCondition, SansLimiteAttendLaCondition)
 {
     std::atomic<bool> fait{false};
     // Timed from before the thread starts, so that its 300 ms are all inside.
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     std::thread t([&] {
         ::Sleep(300);
         fait = true;
     });
     EXPECT_EQ(AttendCondition(AttenteIllimitee, 3, [&] { return fait.load(); }), Code::Succes);
-    EXPECT_GE(::GetTickCount() - debut, 250u);
+    EXPECT_GE(chrono.EcouleMs(), 300 - PasTicksMs);
     t.join();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/CodesResultat.h"
 #include "protocol/Entete.h"
+#include "tests/Chronometre.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+constexpr uint32_t PauseEssaiMs = 100;     // between two tries while the send would block
+constexpr uint32_t BudgetPartieMs = 10000; // per part
+
 // Records what is sent; Script decides each send's answer (the whole part by default).
 class TConnexionEnvoi final : public IConnexion
 {
@@ -111,9 +115,10 @@ TEST(EnvoieMessage, BloqueRessaieToutesLes100ms)
 {
     TConnexionEnvoi c;
     c.Script = [](int32_t essai, int32_t n) { return essai <= 2 ? -1 : n; };
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     EXPECT_EQ(EnvoieMessage(c, 1, 0, 0, nullptr, 0, nullptr, 0), Code::Succes);
-    EXPECT_GE(::GetTickCount() - debut, 190u);
+    // Two pauses, each of which may end a step early.
+    EXPECT_GE(chrono.EcouleMs(), 2 * (PauseEssaiMs - PasTicksMs));
     EXPECT_EQ(c.Essais, 3);
     ASSERT_EQ(c.Parties.size(), 1u);
     EXPECT_EQ(c.Parties[0].size(), 24u); // the whole part offered again
@@ -137,10 +142,13 @@ TEST(EnvoieMessage, ToujoursBloqueDelaiDepasseApres10s)
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(EnvoieMessage(c, 1, 0, 0, nullptr, 0, nullptr, 0), Code::DelaiDepasse);
     const DWORD ecoule = ::GetTickCount() - debut;
-    EXPECT_GE(ecoule, 10000u);
+    // The budget's own clock, read around its readings: nothing to allow for.
+    EXPECT_GE(ecoule, BudgetPartieMs);
     // The bound only catches a wait that never ends.
     EXPECT_LT(ecoule, 60000u);
-    // One try every 100 ms: at most 101; a busy machine may stretch the pauses, but not to a second.
-    EXPECT_LE(c.Essais, 101);
+    // One try, then one after each pause until the budget is spent: 101. The budget's clock may lag a step and a
+    // pause may end a step early, hence a little more; a missing pause would give thousands, a halved one 200.
+    EXPECT_LE(c.Essais, static_cast<int32_t>(2 + (BudgetPartieMs + PasTicksMs) / (PauseEssaiMs - PasTicksMs)));
+    // A busy machine may stretch the pauses, but not to a second.
     EXPECT_GE(c.Essais, 20);
 }

@@ -100,6 +100,7 @@ TEST(DemandeInfo, SansReponseDelaiDepasseConnexionGardee)
     TPointService pair;
     ASSERT_EQ(pair.Demarre(Adresse(90), 5010, options), 0u);
     TGetInfoServeur info(0);
+    // The wait's own clock, read around its readings: nothing to allow for.
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(info.DemandeInfo(Adresse(90), 400, 5000), Code::DelaiDepasse);
     EXPECT_GT(::GetTickCount() - debut, 400u);

@@ -1,6 +1,7 @@
 // Starting a program from a command line, with real helper processes.
 #include "recovery/LanceProgramme.h"
 #include "recovery/RedemarreService.h"
+#include "tests/Chronometre.h"
 #include "tests/recovery/Outils.h"
 #include "common/ComparaisonAscii.h"
 
@@ -35,10 +36,10 @@ TEST(LanceProgramme, AttendAuPlusLeDelaiPuisLaisseLeProgrammeTourner)
 {
     const std::string dossier = DossierTest("lance_delai");
     ASSERT_TRUE(CopieProgramme("Dormeur.exe", dossier + "\\DormeurLanceLong.exe"));
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     EXPECT_TRUE(LanceProgramme("\"" + dossier + "\\DormeurLanceLong.exe\" 0", "", SW_HIDE, 1500));
-    const DWORD ecoule = ::GetTickCount() - debut;
-    EXPECT_GE(ecoule, 1400u);
+    const uint32_t ecoule = chrono.EcouleMs();
+    EXPECT_GE(ecoule, 1500 - PasTicksMs);
     // The bound only catches a wait for the program's own two minutes.
     EXPECT_LT(ecoule, 30000u);
     EXPECT_EQ(PidsDe("DormeurLanceLong.exe").size(), 1u);

@@ -1,5 +1,6 @@
 // Finding and ending processes by executable name, with real helper processes under distinct names.
 #include "recovery/Processus.h"
+#include "tests/Chronometre.h"
 #include "tests/recovery/Outils.h"
 
 #include <gtest/gtest.h>
@@ -113,11 +114,11 @@ TEST(AttendFinProcess, DelaiNulTermineAuPlusTardAuDeuxiemeControle)
 TEST(AttendFinProcess, ProcessusQuiFinitSeulRendVraiSansTerminer)
 {
     // Timed from before the start, so that the sleeper's 3 s are all inside.
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     TDormeurs d("DormeurSeul.exe", 1, 3000);
     EXPECT_TRUE(AttendFinProcess("DormeurSeul.exe", 60000));
-    const DWORD ecoule = ::GetTickCount() - debut;
-    EXPECT_GE(ecoule, 2900u);
+    const uint32_t ecoule = chrono.EcouleMs();
+    EXPECT_GE(ecoule, 3000 - PasTicksMs);
     // Returns once the process is gone, not at the end of the delay.
     EXPECT_LT(ecoule, 30000u);
     DWORD code = 99;
@@ -128,6 +129,7 @@ TEST(AttendFinProcess, ProcessusQuiFinitSeulRendVraiSansTerminer)
 TEST(AttendFinProcess, ProcessusQuiNeFinitPasEstTermineApresLeDelai)
 {
     TDormeurs d("DormeurSansFin.exe", 2, 0);
+    // The wait's own clock, read around its readings: nothing to allow for.
     const DWORD debut = ::GetTickCount();
     EXPECT_FALSE(AttendFinProcess("DormeurSansFin.exe", 8000));
     const DWORD ecoule = ::GetTickCount() - debut;

@@ -3,11 +3,16 @@
 #include "env/RecherchesSysteme.h"
 #include "recovery/OperationsService.h"
 #include "recovery/RedemarreService.h"
+#include "tests/Chronometre.h"
 #include "tests/recovery/Outils.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+// The pauses of a restart whose waits each end at their first look, each of which may end a step early.
+constexpr uint32_t PausesSeules =
+    2 * (Redemarrage::PauseMs - PasTicksMs) + Redemarrage::PauseAvantDemarrageMs - PasTicksMs;
+
 struct TServiceDistant
 {
     std::string Nom;
@@ -30,12 +35,12 @@ TEST(RedemarreServiceDistant, ServiceDejaArreteEstDemarre)
     const std::string machine = NomOrdinateur();
     ASSERT_FALSE(machine.empty());
 
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 15000, machine.c_str()), 0u);
-    const DWORD ecoule = ::GetTickCount() - debut;
+    const uint32_t ecoule = chrono.EcouleMs();
     // 500 ms to the first interrogation (1062), 2 s of pause, then running at the first poll of the run wait.
     // The upper bound only catches both 15 s waits running out.
-    EXPECT_GE(ecoule, 2900u);
+    EXPECT_GE(ecoule, PausesSeules);
     EXPECT_LT(ecoule, 20000u);
     EXPECT_EQ(EtatService(service.Nom), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_TRUE(Repond("127.0.2.30", 5010));
@@ -49,12 +54,12 @@ TEST(RedemarreServiceDistant, ServiceEnMarcheEstArretePuisRedemarre)
     DWORD pidAvant = 0;
     (void)EtatService(service.Nom, &pidAvant);
 
-    const DWORD debut = ::GetTickCount();
+    const TChronometre chrono;
     EXPECT_EQ(RedemarreServiceDistant(service.Nom.c_str(), 15000, ""), 0u);
-    const DWORD ecoule = ::GetTickCount() - debut;
+    const uint32_t ecoule = chrono.EcouleMs();
     // Stopped at the first interrogation, 2 s of pause, running at the first poll of the run wait. The upper
     // bound only catches both 15 s waits running out.
-    EXPECT_GE(ecoule, 2900u);
+    EXPECT_GE(ecoule, PausesSeules);
     EXPECT_LT(ecoule, 20000u);
     DWORD pidApres = 0;
     EXPECT_EQ(EtatService(service.Nom, &pidApres), static_cast<DWORD>(SERVICE_RUNNING));

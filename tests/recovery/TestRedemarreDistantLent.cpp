@@ -2,6 +2,7 @@
 // manager cannot be reached. Both run at once: they share no service.
 #include "recovery/OperationsService.h"
 #include "recovery/RedemarreService.h"
+#include "tests/Chronometre.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,12 @@ TEST(RedemarreServiceDistantLent, AbsentEtMachineInexistanteAttendentLesDeuxDela
     b.join();
     RemplaceOuvreGestionnaire(nullptr);
 
-    // 1060 does not end the stop wait: 15 s, 2 s of pause, then 15 s of run wait. The upper bound only catches
-    // a wait that never ends.
+    // 1060 does not end the stop wait: 15 s, 2 s of pause, then 15 s of run wait. The pause is a Sleep, not a tick
+    // difference: two steps allowed. The upper bound only catches a wait that never ends.
     EXPECT_EQ(absent.Resultat, 1060u);
     EXPECT_EQ(inexistante.Resultat, static_cast<uint32_t>(RPC_S_SERVER_UNAVAILABLE));
     for (const TMesure &m : {absent, inexistante}) {
-        EXPECT_GT(m.Duree, 32000u);
+        EXPECT_GT(m.Duree, 32000 - 2 * PasTicksMs);
         EXPECT_LT(m.Duree, 90000u);
     }
 }

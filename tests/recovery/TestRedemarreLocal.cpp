@@ -6,6 +6,7 @@
 #include "recovery/OperationsService.h"
 #include "recovery/RedemarreService.h"
 #include "recovery/ThreadRedemarrer.h"
+#include "tests/Chronometre.h"
 #include "tests/recovery/Outils.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,7 @@ TEST_F(RedemarrageLocal, ProcessusQuiTraineApresLArretEstTermine)
     ancien.Processus.reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pidAvant));
     ASSERT_TRUE(ancien.Processus);
 
+    // The process wait's own clock, read around its readings: nothing to allow for.
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 0u);
     const DWORD ecoule = ::GetTickCount() - debut;
@@ -228,6 +230,7 @@ TEST_F(RedemarrageLocal, UnDemarrageToujoursRefuseEstReessayeEtSonCodeRendu)
     ASSERT_TRUE(::DeleteFileA(disparu.c_str()));
     const std::string ligneAvant = LitParametre(NomService, "LigneInstallation");
 
+    // The retries' own clock, read around their readings: nothing to allow for.
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 2u);
     const DWORD ecoule = ::GetTickCount() - debut;
@@ -248,9 +251,9 @@ TEST_F(RedemarrageLocal, UnInstallateurQuiNInstalleRienLaisse1060)
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(RedemarreServiceLocal(CheminSysteme(), NomExe.c_str(), NomService.c_str()), 1060u);
     const DWORD ecoule = ::GetTickCount() - debut;
-    // 10 s of installer wait, then 10 s of refused starts. The bound only catches a wait for the stand-in's own
-    // two minutes.
-    EXPECT_GT(ecoule, 20000u);
+    // 10 s of installer wait, then 10 s of refused starts. The installer's is a kernel time-out, not a tick
+    // difference: two steps allowed. The upper bound only catches a wait for the stand-in's own two minutes.
+    EXPECT_GT(ecoule, 20000 - 2 * PasTicksMs);
     EXPECT_LT(ecoule, 90000u);
     EXPECT_EQ(PidsDe(NomExe).size(), 1u); // left running
     Nettoie();
