@@ -35,10 +35,46 @@ std::string ComposeLigneHistorique(const TEpisodePanne &e)
 
 std::optional<TPartiesConservees> CoupeHistorique(std::string_view contenu) noexcept
 {
-    const size_t finTete = contenu.find("\r\n");
-    const size_t debutQueue = DebutConserve(contenu);
+    const size_t n = contenu.size();
+    size_t finTete = std::string_view::npos;
+    size_t debutQueue = std::string_view::npos;
+    // Read as a spreadsheet reads it: a double quote opens a quoted field only at the start of a field; inside,
+    // a doubled one stands for itself and a single one closes it.
+    bool entreGuillemets = false;
+    bool debutChamp = true;
+    for (size_t i = 0; i < n && debutQueue == std::string_view::npos; ++i) {
+        const char c = contenu[i];
+        if (entreGuillemets) {
+            if (c == '"') {
+                if (i + 1 < n && contenu[i + 1] == '"')
+                    ++i;
+                else
+                    entreGuillemets = false;
+            }
+            continue;
+        }
+        if (c == '"' && debutChamp) {
+            entreGuillemets = true;
+            debutChamp = false;
+        } else if (c == '\r' && i + 1 < n && contenu[i + 1] == '\n') {
+            if (finTete == std::string_view::npos)
+                finTete = i + 2;
+            if (i >= n / 4)
+                debutQueue = i + 2;
+            ++i;
+            debutChamp = true;
+        } else {
+            debutChamp = c == ';' || c == '\r' || c == '\n';
+        }
+    }
+    if (debutQueue == std::string_view::npos && entreGuillemets) {
+        // Quotes that never close (a line broken off): no record end can be trusted, the log's rule applies.
+        const size_t premier = contenu.find("\r\n");
+        finTete = premier == std::string_view::npos ? premier : premier + 2;
+        debutQueue = DebutConserve(contenu);
+    }
     // The cut point falls inside or just after the header: no line of the body would go.
-    if (finTete == std::string_view::npos || debutQueue == std::string_view::npos || debutQueue <= finTete + 2)
+    if (finTete == std::string_view::npos || debutQueue == std::string_view::npos || debutQueue <= finTete)
         return std::nullopt;
-    return TPartiesConservees{finTete + 2, debutQueue};
+    return TPartiesConservees{finTete, debutQueue};
 }

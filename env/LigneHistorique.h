@@ -35,6 +35,8 @@ inline constexpr std::string_view EnteteHistoriqueUtf8 =
 // The episode's line, fields separated by semicolons, CR LF included.
 [[nodiscard]] std::string ComposeLigneHistorique(const TEpisodePanne &episode);
 
-// The history's cut: the header line stays, the oldest lines after it go as the log's cut would have them go.
-// None when nothing would go.
+// The history's cut: the header line stays, the oldest lines after it go as the log's cut would have them go, but
+// only ever at the end of a record: a CR LF inside a quoted field (a system message of two lines) is no cut point.
+// A file whose quotes never close again is cut by the log's rule all the same, so that it stays bounded. None when
+// nothing would go.
 [[nodiscard]] std::optional<TPartiesConservees> CoupeHistorique(std::string_view contenu) noexcept;
