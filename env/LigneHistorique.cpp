@@ -1,7 +1,9 @@
 #include "env/LigneHistorique.h"
 
+#include "common/ComparaisonAscii.h"
 #include "env/CoupeLog.h"
 
+#include <cstdio>
 #include <string_view>
 
 std::string ChampHistorique(std::string_view texte)
@@ -77,4 +79,22 @@ std::optional<TPartiesConservees> CoupeHistorique(std::string_view contenu) noex
     if (finTete == std::string_view::npos || debutQueue == std::string_view::npos || debutQueue <= finTete)
         return std::nullopt;
     return TPartiesConservees{finTete, debutQueue};
+}
+
+std::string CheminHistoriqueDate(std::string_view historique, TDateHeure quand, unsigned numero)
+{
+    constexpr std::string_view Extension = ".csv";
+    if (historique.size() >= Extension.size() &&
+        EgalSansCasseAscii(historique.substr(historique.size() - Extension.size()), Extension))
+        historique.remove_suffix(Extension.size());
+    const TComposantsDateHeure c = DecomposeDateHeure(quand);
+    char date[80];
+    std::snprintf(date, sizeof date, "-%04d%02d%02d-%02d%02d%02d", c.Annee, c.Mois, c.Jour, c.Heure, c.Minute,
+                  c.Seconde);
+    std::string chemin(historique);
+    chemin += date;
+    if (numero >= 2)
+        chemin.append(1, '-').append(std::to_string(numero));
+    chemin += Extension;
+    return chemin;
 }

@@ -142,4 +142,31 @@ TEST(CoupeHistorique, SeulementALaFinDUnEnregistrement)
         EXPECT_EQ(coupe, c.titres + contenu.substr(debut)) << c.quoi;
     }
 }
+
+TEST(CheminHistoriqueDate, DateEtHeureAvantLExtension)
+{
+    const TDateHeure fermeture = ComposeDateHeure({2024, 3, 5, 14, 7, 9, 999});
+    const struct
+    {
+        std::string historique;
+        TDateHeure quand;
+        unsigned numero;
+        std::string attendu;
+    } cas[] = {
+        {"C:\\Users\\u\\Documents\\VavovirudEzedivu.csv", fermeture, 1,
+         "C:\\Users\\u\\Documents\\VavovirudEzedivu-20240305-140709.csv"},
+        {"C:\\Users\\u\\Documents\\VavovirudEzedivu.csv", fermeture, 0,
+         "C:\\Users\\u\\Documents\\VavovirudEzedivu-20240305-140709.csv"},
+        {"C:\\Docs\\VavovirudEzedivu.csv", fermeture, 2, "C:\\Docs\\VavovirudEzedivu-20240305-140709-2.csv"},
+        {"C:\\Docs\\VavovirudEzedivu.csv", fermeture, 17, "C:\\Docs\\VavovirudEzedivu-20240305-140709-17.csv"},
+        {"C:\\Docs\\Historique.CSV", fermeture, 1, "C:\\Docs\\Historique-20240305-140709.csv"},
+        {"C:\\Docs.csv\\Historique", fermeture, 1, "C:\\Docs.csv\\Historique-20240305-140709.csv"},
+        {"C:\\Docs\\VavovirudEzedivu.csv", ComposeDateHeure({2025, 1, 2, 3, 4, 5, 0}), 1,
+         "C:\\Docs\\VavovirudEzedivu-20250102-030405.csv"},
+        {"C:\\Docs\\VavovirudEzedivu.csv", ComposeDateHeure({2023, 12, 31, 23, 59, 59, 0}), 1,
+         "C:\\Docs\\VavovirudEzedivu-20231231-235959.csv"},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(CheminHistoriqueDate(c.historique, c.quand, c.numero), c.attendu) << c.historique << " " << c.numero;
+}
 } // namespace
