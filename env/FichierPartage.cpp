@@ -52,23 +52,28 @@ bool FichierOrdinaireExiste(const std::string &chemin) noexcept
     return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-uint32_t OuvreFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept
+uint32_t EssaieOuvrirFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept
 {
     fichier.reset();
+    THandleFichier ouvert(::CreateFileA(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD erreur = ::GetLastError();
+    if (!ouvert)
+        return erreur != 0 ? erreur : ERROR_OPEN_FAILED;
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(ouvert.get(), zero, nullptr, FILE_END))
+        return DerniereErreurOu(ERROR_SEEK);
+    fichier = std::move(ouvert);
+    return 0;
+}
+
+uint32_t OuvreFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept
+{
     const DWORD debut = ::GetTickCount();
     for (;;) {
-        THandleFichier ouvert(::CreateFileA(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        const DWORD erreur = ::GetLastError();
-        if (ouvert) {
-            LARGE_INTEGER zero{};
-            if (!::SetFilePointerEx(ouvert.get(), zero, nullptr, FILE_END))
-                return DerniereErreurOu(ERROR_SEEK);
-            fichier = std::move(ouvert);
-            return 0;
-        }
+        const uint32_t erreur = EssaieOuvrirFichierPartage(chemin, fichier);
         if (erreur != ERROR_SHARING_VIOLATION || EcartTicks(debut, ::GetTickCount()) >= AttenteMaxPartage)
-            return erreur != 0 ? erreur : ERROR_OPEN_FAILED;
+            return erreur;
         ::Sleep(IntervallePartage);
     }
 }

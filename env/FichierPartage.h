@@ -14,6 +14,8 @@
 // Opens the existing file for appending, others may read it meanwhile but not write; waits up to 5000 ms while
 // another process holds it. 0 or the system's error code.
 [[nodiscard]] uint32_t OuvreFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
+// The same in one attempt, for a file that must never be waited for: 32 at once while another process holds it.
+[[nodiscard]] uint32_t EssaieOuvrirFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
 // Writes every byte at the file's position: in one call unless they exceed 1 MB.
 [[nodiscard]] bool EcritTout(HANDLE fichier, std::string_view octets) noexcept;
 

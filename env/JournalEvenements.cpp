@@ -167,6 +167,16 @@ uint32_t TermineEvenements(uint32_t delaiMaxMs) noexcept
     }
 }
 
+uint32_t EvenementsPerdus() noexcept
+{
+    try {
+        return Journal().File.Perdues();
+    } catch (...) {
+        // The queue could not even be made: nothing was ever queued, so nothing dropped.
+        return 0;
+    }
+}
+
 void RemplaceFonctionsEvenements(const TFonctionsEvenements *fonctions) noexcept
 {
     FonctionsRemplacees.store(fonctions, std::memory_order_release);

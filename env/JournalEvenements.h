@@ -26,6 +26,9 @@ void SignaleEvenement(TGenreEvenement genre, const std::string &ligne) noexcept;
 // 0, or 1460 when time ran out (the worker is left to the process's end). The caller may ignore it.
 uint32_t TermineEvenements(uint32_t delaiMaxMs) noexcept;
 
+// Lines dropped since the start because too many were waiting for the event log (see CapaciteEvenements).
+[[nodiscard]] uint32_t EvenementsPerdus() noexcept;
+
 // Visible for tests: the registration for any source name, with this executable as its message file.
 uint32_t EnregistreSource(const std::string &nomSource) noexcept;
 

@@ -1,5 +1,6 @@
 #pragma once
 // The outage history: one line per error episode of a server, for a spreadsheet set up for France.
+#include "common/DateHeure.h"
 #include "env/CoupeLog.h"
 
 #include <cstddef>
@@ -35,6 +36,13 @@ inline constexpr std::string_view EnteteHistoriqueUtf8 =
 // The episode's line, fields separated by semicolons, CR LF included.
 [[nodiscard]] std::string ComposeLigneHistorique(const TEpisodePanne &episode);
 
-// The history's cut: the header line stays, the oldest lines after it go as the log's cut would have them go.
-// None when nothing would go.
+// The history's cut: the header line stays, the oldest lines after it go as the log's cut would have them go, but
+// only ever at the end of a record: a CR LF inside a quoted field (a system message of two lines) is no cut point.
+// A file whose quotes never close again is cut by the log's rule all the same, so that it stays bounded. None when
+// nothing would go.
 [[nodiscard]] std::optional<TPartiesConservees> CoupeHistorique(std::string_view contenu) noexcept;
+
+// The new file beside the history that takes the lines still unwritten when the console closes: the history's
+// path with its ".csv" (any case; added when missing) replaced by "-", the local date and time as YYYYMMDD-HHMMSS,
+// then "-<numero>" from 2 on (when that name is taken already), and ".csv".
+[[nodiscard]] std::string CheminHistoriqueDate(std::string_view historique, TDateHeure quand, unsigned numero);

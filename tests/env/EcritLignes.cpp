@@ -1,6 +1,6 @@
 // Test helper: EcritLignes <path> <prefix> <count> <ready event> <start event> [historique]. Signals that it is
 // ready, waits for the start, then writes <prefix>-000, <prefix>-001, ... as a second console would: log lines,
-// or with "historique" outage episodes of servers of those names.
+// or with "historique" outage episodes of servers of those names, closing the history as the console does.
 #include "common/Possede.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
@@ -32,6 +32,12 @@ int main(int argc, char **argv)
             EcritEpisode({texte, "05/03/2024 14:07:09", "05/03/2024 14:12:19", 310, 10061, "refus; net", 2, 0});
         else
             EcritLog(texte);
+    }
+    // What the other writer kept from going in at once must go into the history, not elsewhere.
+    if (historique) {
+        const TClotureHistorique cloture = TermineHistorique(20000);
+        if (cloture.LignesDatees != 0 || cloture.Perdues != 0)
+            return 5;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "Aides.h"
+#include "common/Horloge.h"
 #include "common/Textes.h"
+#include "common/Ticks.h"
 #include "env/FichierHistorique.h"
 
 #include <windows.h>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 
 namespace {
@@ -27,14 +30,95 @@ std::string Lignes(size_t n)
     return texte;
 }
 
+// The close's date and time, pinned so that the dated file's name is known.
+TDateHeure HeureFermeture()
+{
+    return ComposeDateHeure({2024, 3, 5, 14, 7, 9, 500});
+}
+
+// Episodes told apart by their server.
+TEpisodePanne EpisodeDe(const std::string &serveur)
+{
+    TEpisodePanne e = Episode;
+    e.Serveur = serveur;
+    return e;
+}
+
+// The file's content once cut as the writer cuts it.
+std::string Coupe(const std::string &contenu)
+{
+    const auto parties = CoupeHistorique(contenu);
+    return parties ? contenu.substr(0, parties->FinTete) + contenu.substr(parties->DebutQueue) : contenu;
+}
+
+// Another process holding the file until Lache() or its time runs out: a spreadsheet showing it (read access,
+// read sharing only) or another console writing to it (write access, read sharing).
+class TTientFichier
+{
+  public:
+    TTientFichier(const std::string &chemin, bool tableur, DWORD ms = 60000)
+    {
+        Tenu = LanceAide("TientFichier.exe",
+                         std::string(tableur ? "-lecture " : "") + "\"" + chemin + "\" " + std::to_string(ms) + " " +
+                             Tient.Nom() + " " + Lacher.Nom(),
+                         Aide) &&
+               WaitForSingleObject(Tient.get(), 10000) == WAIT_OBJECT_0;
+    }
+    ~TTientFichier() { (void)Lache(); }
+    TTientFichier(const TTientFichier &) = delete;
+    TTientFichier &operator=(const TTientFichier &) = delete;
+
+    // The helper's exit code once it has let go.
+    DWORD Lache()
+    {
+        SetEvent(Lacher.get());
+        return Aide.Processus ? AttendFin(Aide, 10000) : 0xFFFFFFFFu;
+    }
+
+    bool Tenu = false;
+
+  private:
+    TEvenement Tient{"tient_historique"};
+    TEvenement Lacher{"lache_historique"};
+    TInfoProcessus Aide;
+};
+
 class FichierHistoriqueTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { FichierHistorique = Chemin; }
-    void TearDown() override { FichierHistorique.clear(); }
+    void SetUp() override
+    {
+        FichierHistorique = Chemin;
+        RemplaceSourceDateHeure(&HeureFermeture);
+    }
+    void TearDown() override
+    {
+        // No line of this test may go on to the next one's file.
+        (void)TermineHistorique(0);
+        EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+        FichierHistorique.clear();
+        RemplaceSourceDateHeure(nullptr);
+    }
+
+    // The names of the files in the test's folder.
+    std::set<std::string> Fichiers() const
+    {
+        std::set<std::string> noms;
+        WIN32_FIND_DATAA trouve{};
+        HANDLE recherche = FindFirstFileA(Dossier.Fichier("*").c_str(), &trouve);
+        if (recherche == INVALID_HANDLE_VALUE)
+            return noms;
+        do {
+            if (std::string(trouve.cFileName) != "." && std::string(trouve.cFileName) != "..")
+                noms.insert(trouve.cFileName);
+        } while (FindNextFileA(recherche, &trouve));
+        FindClose(recherche);
+        return noms;
+    }
 
     TDossierTemporaire Dossier;
     const std::string Chemin = Dossier.Fichier("VavovirudEzedivu.csv");
+    const std::string NomDate = "VavovirudEzedivu-20240305-140709.csv";
     const std::string Titres = TexteAnsi(EnteteHistoriqueUtf8) + "\r\n";
     const std::string Ligne = ComposeLigneHistorique(Episode);
 };
@@ -44,9 +128,26 @@ TEST_F(FichierHistoriqueTest, CheminVideRienNEstCree)
     FichierHistorique.clear();
     EcritEpisode(Episode);
     EXPECT_FALSE(Existe(Chemin));
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+    const TClotureHistorique rien = TermineHistorique(1000);
+    EXPECT_EQ(rien.LignesDatees, 0u);
+    EXPECT_EQ(rien.FichierDate, "");
+    EXPECT_EQ(rien.Erreur, 0u);
+    EXPECT_EQ(rien.Perdues, 0u);
+    EXPECT_TRUE(Fichiers().empty());
+
+    // A folder that does not exist: the line waits, then the close cannot date it either and counts it lost.
     FichierHistorique = Dossier.Fichier("absent\\VavovirudEzedivu.csv");
     EcritEpisode(Episode);
     EXPECT_FALSE(Existe(Dossier.Fichier("absent")));
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
+    const TClotureHistorique perdue = TermineHistorique(1000);
+    EXPECT_EQ(perdue.LignesDatees, 0u);
+    EXPECT_EQ(perdue.FichierDate, Dossier.Fichier("absent\\" + NomDate));
+    EXPECT_EQ(perdue.Erreur, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(perdue.Perdues, 1u);
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+    EXPECT_TRUE(Fichiers().empty());
 }
 
 TEST_F(FichierHistoriqueTest, TitresSeulementEnTeteDUnFichierNouveauOuVide)
@@ -97,16 +198,176 @@ TEST_F(FichierHistoriqueTest, CoupeQuandLaLigneAmeneA5Mo)
     }
 }
 
-TEST_F(FichierHistoriqueTest, AttendLAutreProcessusQuiTientLeFichier)
+TEST_F(FichierHistoriqueTest, FichierTenuRienNAttendLesLignesVontQuandIlEstLibre)
+{
+    const struct
+    {
+        const char *quoi;
+        bool tableur;
+        std::string avant;
+    } cas[] = {
+        {"tableur, titres", true, TexteAnsi(EnteteHistoriqueUtf8) + "\r\n"},
+        {"tableur, fichier vide", true, ""},
+        {"autre console, autres lignes", false, "autre;contenu\r\n"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        EcritFichier(Chemin, c.avant);
+        const std::string un = ComposeLigneHistorique(EpisodeDe("SRV-01"));
+        const std::string deux = ComposeLigneHistorique(EpisodeDe("SRV-02"));
+        const std::string trois = ComposeLigneHistorique(EpisodeDe("SRV-03"));
+        {
+            TTientFichier tient(Chemin, c.tableur);
+            ASSERT_TRUE(tient.Tenu);
+            // It used to wait 5 s on the window thread, then drop the line.
+            const DWORD debut = GetTickCount();
+            EcritEpisode(EpisodeDe("SRV-01"));
+            EXPECT_LT(EcartTicks(debut, GetTickCount()), 2000u);
+            EcritEpisode(EpisodeDe("SRV-02"));
+            EXPECT_EQ(LignesHistoriqueEnAttente(), 2u);
+            EXPECT_EQ(EcritHistoriqueEnAttente(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(LignesHistoriqueEnAttente(), 2u);
+            EXPECT_EQ(LitFichier(Chemin), c.avant);
+            ASSERT_EQ(tient.Lache(), 0u);
+        }
+        // Free again: the next try writes them in order, titles first in an empty file, then new lines follow.
+        EXPECT_EQ(EcritHistoriqueEnAttente(), 0u);
+        EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+        EcritEpisode(EpisodeDe("SRV-03"));
+        EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+        EXPECT_EQ(LitFichier(Chemin), (c.avant.empty() ? Titres : c.avant) + un + deux + trois);
+        EXPECT_EQ(EcritHistoriqueEnAttente(), 0u);
+        EXPECT_EQ(LitFichier(Chemin), (c.avant.empty() ? Titres : c.avant) + un + deux + trois);
+    }
+}
+
+TEST_F(FichierHistoriqueTest, LignesEnAttenteCoupeesA5MoCommeUneAUne)
+{
+    const std::string un = ComposeLigneHistorique(EpisodeDe("SRV-01"));
+    const std::string deux = ComposeLigneHistorique(EpisodeDe("SRV-02"));
+    const std::string trois = ComposeLigneHistorique(EpisodeDe("SRV-03"));
+    // The first waiting line brings the file to 5 MB exactly: the cut comes before the next two.
+    const std::string avant = Titres + Lignes(TailleCoupeHistorique - Titres.size() - un.size());
+    EcritFichier(Chemin, avant);
+    {
+        TTientFichier tient(Chemin, true);
+        ASSERT_TRUE(tient.Tenu);
+        for (const char *serveur : {"SRV-01", "SRV-02", "SRV-03"})
+            EcritEpisode(EpisodeDe(serveur));
+        EXPECT_EQ(LignesHistoriqueEnAttente(), 3u);
+        ASSERT_EQ(tient.Lache(), 0u);
+    }
+    EXPECT_EQ(EcritHistoriqueEnAttente(), 0u);
+    const std::string contenu = LitFichier(Chemin);
+    EXPECT_TRUE(contenu == Coupe(avant + un) + deux + trois) << contenu.size();
+    EXPECT_EQ(contenu.substr(Titres.size(), 20), "ancienne ligne 13107");
+}
+
+TEST_F(FichierHistoriqueTest, FermetureFichierTenuLesLignesVontDansUnFichierDate)
 {
     EcritFichier(Chemin, Titres);
-    TEvenement tient("tient_historique");
-    TInfoProcessus aide;
-    ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 700 " + tient.Nom(), aide));
-    ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
+    TTientFichier tient(Chemin, true);
+    ASSERT_TRUE(tient.Tenu);
+    EcritEpisode(EpisodeDe("SRV-01"));
+    EcritEpisode(EpisodeDe("SRV-02"));
+    ASSERT_EQ(LignesHistoriqueEnAttente(), 2u);
+
+    const DWORD debut = GetTickCount();
+    const TClotureHistorique cloture = TermineHistorique(1000);
+    const DWORD ecoule = EcartTicks(debut, GetTickCount());
+    // Tried again for its whole budget (a clock step at each end), and no hang.
+    EXPECT_GE(ecoule, 1000u - 32u);
+    EXPECT_LT(ecoule, 1000u + 2000u);
+
+    EXPECT_EQ(cloture.FichierDate, Dossier.Fichier(NomDate));
+    EXPECT_EQ(cloture.LignesDatees, 2u);
+    EXPECT_EQ(cloture.Erreur, 0u);
+    EXPECT_EQ(cloture.Perdues, 0u);
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+    EXPECT_EQ(LitFichier(Dossier.Fichier(NomDate)),
+              Titres + ComposeLigneHistorique(EpisodeDe("SRV-01")) + ComposeLigneHistorique(EpisodeDe("SRV-02")));
+
+    // The history itself never gets them as well.
+    ASSERT_EQ(tient.Lache(), 0u);
+    EXPECT_EQ(EcritHistoriqueEnAttente(), 0u);
+    EXPECT_EQ(LitFichier(Chemin), Titres);
+    EXPECT_EQ(Fichiers(), (std::set<std::string>{"VavovirudEzedivu.csv", NomDate}));
+}
+
+TEST_F(FichierHistoriqueTest, FermetureNEcrasePasUnFichierDateExistant)
+{
+    EcritFichier(Chemin, Titres);
+    const std::string autre = "VavovirudEzedivu-20240305-140709-2.csv";
+    EcritFichier(Dossier.Fichier(NomDate), "premier\r\n");
+    EcritFichier(Dossier.Fichier(autre), "second\r\n");
+    TTientFichier tient(Chemin, true);
+    ASSERT_TRUE(tient.Tenu);
     EcritEpisode(Episode);
-    EXPECT_EQ(LitFichier(Chemin), Titres + Ligne);
-    EXPECT_EQ(AttendFin(aide, 10000), 0u);
+
+    const TClotureHistorique cloture = TermineHistorique(0);
+    const std::string troisieme = "VavovirudEzedivu-20240305-140709-3.csv";
+    EXPECT_EQ(cloture.FichierDate, Dossier.Fichier(troisieme));
+    EXPECT_EQ(cloture.LignesDatees, 1u);
+    EXPECT_EQ(cloture.Erreur, 0u);
+    EXPECT_EQ(LitFichier(Dossier.Fichier(troisieme)), Titres + Ligne);
+    EXPECT_EQ(LitFichier(Dossier.Fichier(NomDate)), "premier\r\n");
+    EXPECT_EQ(LitFichier(Dossier.Fichier(autre)), "second\r\n");
+}
+
+TEST_F(FichierHistoriqueTest, FermetureSansLigneEnAttentePasDeFichierDate)
+{
+    // Nothing written at all.
+    const TClotureHistorique rien = TermineHistorique(1000);
+    EXPECT_EQ(rien.FichierDate, "");
+    EXPECT_EQ(rien.LignesDatees, 0u);
+    EXPECT_EQ(rien.Perdues, 0u);
+    EXPECT_TRUE(Fichiers().empty());
+
+    // Lines written long ago, and lines that wait for a spreadsheet that lets go within the close's budget.
+    EcritEpisode(EpisodeDe("SRV-01"));
+    ASSERT_EQ(LignesHistoriqueEnAttente(), 0u);
+    TTientFichier tient(Chemin, true, 500);
+    ASSERT_TRUE(tient.Tenu);
+    EcritEpisode(EpisodeDe("SRV-02"));
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
+    const TClotureHistorique libere = TermineHistorique(20000);
+    EXPECT_EQ(libere.FichierDate, "");
+    EXPECT_EQ(libere.LignesDatees, 0u);
+    EXPECT_EQ(libere.Erreur, 0u);
+    EXPECT_EQ(libere.Perdues, 0u);
+    EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
+    EXPECT_EQ(LitFichier(Chemin),
+              Titres + ComposeLigneHistorique(EpisodeDe("SRV-01")) + ComposeLigneHistorique(EpisodeDe("SRV-02")));
+    EXPECT_EQ(Fichiers(), std::set<std::string>{"VavovirudEzedivu.csv"});
+    EXPECT_EQ(tient.Lache(), 0u);
+}
+
+TEST_F(FichierHistoriqueTest, AuDelaDeLaCapaciteLesPlusAnciennesPartentEtSontComptees)
+{
+    EcritFichier(Chemin, Titres);
+    TTientFichier tient(Chemin, true);
+    ASSERT_TRUE(tient.Tenu);
+    constexpr size_t EnTrop = 5;
+    const auto serveur = [](size_t i) {
+        char nom[16];
+        std::snprintf(nom, sizeof nom, "S-%05u", static_cast<unsigned>(i));
+        return std::string(nom);
+    };
+    for (size_t i = 0; i < CapaciteHistorique + EnTrop; ++i)
+        EcritEpisode(EpisodeDe(serveur(i)));
+    EXPECT_EQ(LignesHistoriqueEnAttente(), CapaciteHistorique);
+
+    const TClotureHistorique cloture = TermineHistorique(0);
+    EXPECT_EQ(cloture.LignesDatees, CapaciteHistorique);
+    EXPECT_EQ(cloture.Perdues, EnTrop);
+    EXPECT_EQ(cloture.Erreur, 0u);
+    std::string attendu = Titres;
+    for (size_t i = EnTrop; i < CapaciteHistorique + EnTrop; ++i)
+        attendu += ComposeLigneHistorique(EpisodeDe(serveur(i)));
+    EXPECT_TRUE(LitFichier(cloture.FichierDate) == attendu);
+
+    // The count starts again after a close.
+    EXPECT_EQ(TermineHistorique(0).Perdues, 0u);
 }
 
 TEST_F(FichierHistoriqueTest, DeuxProcessusCreentEtEcriventSansPerteNiMelange)
@@ -126,6 +387,11 @@ TEST_F(FichierHistoriqueTest, DeuxProcessusCreentEtEcriventSansPerteNiMelange)
         std::snprintf(serveur, sizeof serveur, "A-%03d", i);
         EcritEpisode({serveur, "05/03/2024 14:07:09", "05/03/2024 14:12:19", 310, 10061, "refus; net", 2, 0});
     }
+    // The lines the other writer kept from going in at once go in at the close; none needs the dated file.
+    const TClotureHistorique cloture = TermineHistorique(20000);
+    EXPECT_EQ(cloture.LignesDatees, 0u);
+    EXPECT_EQ(cloture.Perdues, 0u);
+    EXPECT_EQ(cloture.FichierDate, "");
     ASSERT_EQ(AttendFin(aide, 60000), 0u);
 
     // Exactly one title line, first, whoever created the file; then every episode whole, once.
@@ -133,6 +399,7 @@ TEST_F(FichierHistoriqueTest, DeuxProcessusCreentEtEcriventSansPerteNiMelange)
     ASSERT_EQ(contenu.substr(0, Titres.size()), Titres);
     const std::string reste = "05/03/2024 14:07:09;05/03/2024 14:12:19;310;10061;\"refus; net\";2;0";
     std::set<std::string> vus;
+    std::map<char, std::string> dernier; // each writer's lines keep their order
     size_t lignes = 0;
     for (size_t debut = Titres.size(); debut < contenu.size();) {
         const size_t fin = contenu.find("\r\n", debut);
@@ -144,6 +411,8 @@ TEST_F(FichierHistoriqueTest, DeuxProcessusCreentEtEcriventSansPerteNiMelange)
         EXPECT_TRUE((serveur[0] == 'A' || serveur[0] == 'B') && serveur[1] == '-' && ligne.substr(5) == ";" + reste)
             << ligne;
         EXPECT_TRUE(vus.insert(serveur).second) << "deux fois: " << ligne;
+        EXPECT_LT(dernier[serveur[0]], serveur) << ligne;
+        dernier[serveur[0]] = serveur;
     }
     EXPECT_EQ(lignes, 2u * ParProcessus);
     EXPECT_EQ(vus.size(), 2u * ParProcessus);

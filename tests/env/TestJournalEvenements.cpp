@@ -141,6 +141,7 @@ TEST_F(JournalEvenementsTest, SourceRefuseeLaLigneSuivanteEssaieDeNouveau)
 
 TEST_F(JournalEvenementsTest, JournalQuiNeRepondPlusNeRetientPasLAppelant)
 {
+    const uint32_t perduesAvant = EvenementsPerdus();
     ResetEvent(Journal.Libere.get());
     SignaleEvenement(TGenreEvenement::PremiereErreur, "bloquee");
     ASSERT_EQ(WaitForSingleObject(Journal.Entre.get(), 30000), WAIT_OBJECT_0);
@@ -149,6 +150,8 @@ TEST_F(JournalEvenementsTest, JournalQuiNeRepondPlusNeRetientPasLAppelant)
     for (size_t i = 0; i < envoyees; ++i)
         SignaleEvenement(TGenreEvenement::ServiceOk, "ligne " + std::to_string(i));
     EXPECT_EQ(TermineEvenements(200), static_cast<uint32_t>(ERROR_TIMEOUT));
+    // The console reports the dropped lines at the close.
+    EXPECT_EQ(EvenementsPerdus(), perduesAvant + 100);
 
     SetEvent(Journal.Libere.get());
     ASSERT_EQ(TermineEvenements(60000), 0u);
