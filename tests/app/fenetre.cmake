@@ -6,7 +6,7 @@ if(WIN32)
     add_executable(FermeFenetre FermeFenetre.cpp)
 
     ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp TestSelectionServeurs.cpp
-                TestFenetreDestruction.cpp TestFenetreEchelle.cpp
+                TestFenetreDestruction.cpp TestFenetreEchelle.cpp TestUiMemo.cpp
                 LIBS outils_fenetre outils_recuperation TIMEOUT 120)
     add_dependencies(test_fenetre VavovirudEzedivu)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
