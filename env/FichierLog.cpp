@@ -24,6 +24,48 @@ std::string NomExecutable()
     const size_t separateur = chemin.find_last_of("\\/");
     return separateur == std::string::npos ? chemin : chemin.substr(separateur + 1);
 }
+
+// Creates the missing log file; from then on this run's lines carry the program's name.
+void CreeLogAbsent()
+{
+    if (FichierOrdinaireExiste(FichierLog))
+        return;
+    // CREATE_NEW: another process may have created it in between, and it must not be truncated.
+    THandleFichier cree(::CreateFileA(FichierLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (NomProgramme.empty()) {
+        std::string nom(1, ' ');
+        nom += NomExecutable();
+        NomProgramme = std::move(nom);
+    }
+}
+
+// Dated when it goes in, after any wait for another process.
+std::string LigneDatee(const std::string &texte)
+{
+    return ComposeLigneLog(texte.empty() ? std::string() : TexteDateHeure(Maintenant()), NomProgramme, texte);
+}
+
+// Counts a line written; true when the size check is due.
+[[nodiscard]] bool VerificationDue() noexcept
+{
+    if (++CompteurEcritures <= LignesEntreVerifications)
+        return false;
+    CompteurEcritures = 0;
+    return true;
+}
+
+// ReduitLog on the file a batch holds, which then goes on growing from its new end. False when that end cannot
+// be found again.
+[[nodiscard]] bool ReduitLogOuvert(HANDLE fichier) noexcept
+{
+    LARGE_INTEGER taille{};
+    if (!::GetFileSizeEx(fichier, &taille) || static_cast<uint64_t>(taille.QuadPart) < TailleCoupeLog)
+        return true;
+    CoupeFichierOuvert(fichier, &CoupeLog);
+    LARGE_INTEGER zero{};
+    return ::SetFilePointerEx(fichier, zero, nullptr, FILE_END) != FALSE;
+}
 } // namespace
 
 uint32_t OuvreLog(THandleFichier &fichier) noexcept
@@ -54,30 +96,37 @@ void EcritLog(const std::string &texte)
     try {
         if (FichierLog.empty())
             return;
-        if (!FichierOrdinaireExiste(FichierLog)) {
-            // CREATE_NEW: another process may have created it in between, and it must not be truncated.
-            THandleFichier cree(::CreateFileA(FichierLog.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (NomProgramme.empty()) {
-                std::string nom(1, ' ');
-                nom += NomExecutable();
-                NomProgramme = std::move(nom);
-            }
-        }
+        CreeLogAbsent();
         THandleFichier fichier;
         if (OuvreLog(fichier) != 0)
             return;
-        // Dated when it goes in, after any wait for another process.
-        const std::string ligne =
-            ComposeLigneLog(texte.empty() ? std::string() : TexteDateHeure(Maintenant()), NomProgramme, texte);
-        if (!EcritTout(fichier.get(), ligne))
+        if (!EcritTout(fichier.get(), LigneDatee(texte)))
             return;
         fichier.reset();
-        if (++CompteurEcritures > LignesEntreVerifications) {
-            CompteurEcritures = 0;
+        if (VerificationDue())
             ReduitLog();
-        }
     } catch (...) {
         // The journal pane already shows the line; the log file quietly goes without it.
+    }
+}
+
+void EcritLignesLog(std::span<const std::string> textes) noexcept
+{
+    try {
+        if (FichierLog.empty() || textes.empty())
+            return;
+        CreeLogAbsent();
+        THandleFichier fichier;
+        if (OuvreLog(fichier) != 0)
+            return;
+        for (const std::string &texte : textes) {
+            // A line that cannot be written is lost alone and not counted, as when it is written by itself.
+            if (!EcritTout(fichier.get(), LigneDatee(texte)) || !VerificationDue())
+                continue;
+            if (!ReduitLogOuvert(fichier.get()))
+                return;
+        }
+    } catch (...) {
+        // As for a single line: the journal pane already shows them.
     }
 }

@@ -3,6 +3,7 @@
 #include "common/Possede.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Full path of the log file; empty: nothing is logged. Set once by the start-up.
@@ -14,6 +15,9 @@ extern uint32_t CompteurEcritures;
 
 // Appends one line to the log file. Never fails visibly: a line that cannot be written is lost.
 void EcritLog(const std::string &texte);
+// Appends the lines in one hold of the log file, so that a burst of thousands costs one open: the same bytes,
+// line count and size checks as EcritLog for each in turn. A batch that cannot get the file in time is lost.
+void EcritLignesLog(std::span<const std::string> textes) noexcept;
 
 // Steps of EcritLog, visible for tests.
 // Opens the existing log file for appending, others may read it meanwhile but not write; waits up to 5000 ms

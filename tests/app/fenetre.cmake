@@ -6,7 +6,7 @@ if(WIN32)
     add_executable(FermeFenetre FermeFenetre.cpp)
 
     ajoute_test(NAME test_fenetre SOURCES TestFenetreDemarrage.cpp TestFenetreComposants.cpp TestSelectionServeurs.cpp
-                TestFenetreDestruction.cpp TestFenetreEchelle.cpp
+                TestFenetreDestruction.cpp TestFenetreEchelle.cpp TestUiMemo.cpp
                 LIBS outils_fenetre outils_recuperation TIMEOUT 120)
     add_dependencies(test_fenetre VavovirudEzedivu)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
@@ -25,6 +25,9 @@ if(WIN32)
     add_executable(BenchConsole bench/BenchConsole.cpp)
     target_link_libraries(BenchConsole PRIVATE app_fenetre demo_service psapi)
     add_dependencies(BenchConsole VavovirudEzedivu)
+    # Figures of the journal's pane and log file, one line against a batch (not a test).
+    add_executable(BenchJournal bench/BenchJournal.cpp)
+    target_link_libraries(BenchJournal PRIVATE app_fenetre)
 
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp

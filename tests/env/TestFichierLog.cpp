@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -332,5 +334,218 @@ TEST_F(FichierLogTest, DeuxProcessusEcriventEnMemeTempsSansPerteNiMelange)
     }
     EXPECT_EQ(lignes, 2u * ParProcessus);
     EXPECT_EQ(vus.size(), 2u * ParProcessus);
+}
+
+// A clock one second further at each reading, so that a line dated at the wrong moment shows.
+int SecondesLues = 0;
+TDateHeure HorlogeQuiAvance()
+{
+    const int n = SecondesLues++;
+    return ComposeDateHeure({2024, 3, 5, 14 + n / 3600, n / 60 % 60, n % 60, 0});
+}
+
+// Where two file contents first differ, for a readable failure.
+std::string Ecart(const std::string &obtenu, const std::string &attendu)
+{
+    const auto ecart = std::mismatch(obtenu.begin(), obtenu.end(), attendu.begin(), attendu.end());
+    const size_t position = static_cast<size_t>(ecart.first - obtenu.begin());
+    return std::to_string(obtenu.size()) + " octets contre " + std::to_string(attendu.size()) +
+           ", premier ecart a l'octet " + std::to_string(position);
+}
+
+class EcritLignesLogTest : public FichierLogTest
+{
+  protected:
+    // What a run of writes leaves.
+    struct TEtat
+    {
+        std::string Contenu;
+        uint32_t Compteur = 0;
+        std::string Nom;
+    };
+    // Writes the texts into a file of its own from the same start (content, line counter, program name) and the
+    // same clock: as one batch, or with EcritLog for each in turn.
+    TEtat Ecrit(const std::string &nomFichier, const std::string &debut, uint32_t compteur, const std::string &nom,
+                const std::vector<std::string> &textes, bool enLot)
+    {
+        FichierLog = Dossier.Fichier(nomFichier);
+        EcritFichier(FichierLog, debut);
+        CompteurEcritures = compteur;
+        NomProgramme = nom;
+        SecondesLues = 0;
+        RemplaceSourceDateHeure(HorlogeQuiAvance);
+        if (enLot) {
+            EcritLignesLog(textes);
+        } else {
+            for (const std::string &texte : textes)
+                EcritLog(texte);
+        }
+        return {LitFichier(FichierLog), CompteurEcritures, NomProgramme};
+    }
+    // n texts of about `longueur` bytes, every seventh empty.
+    static std::vector<std::string> Textes(size_t n, size_t longueur)
+    {
+        std::vector<std::string> textes;
+        for (size_t i = 0; i < n; ++i) {
+            std::string texte = "evenement " + std::to_string(i) + " ";
+            texte.resize(longueur, 'x');
+            textes.push_back(i % 7 == 3 ? std::string() : texte);
+        }
+        return textes;
+    }
+    // Exactly n bytes of whole lines.
+    static std::string Debut(uint64_t n) { return Remplissage(n).substr(0, n - 2) + "\r\n"; }
+};
+
+// The batch leaves exactly the bytes, line counter and program name that single lines leave, wherever the size
+// check falls: before, inside or at the end of the batch, or several times in it.
+TEST_F(EcritLignesLogTest, MemesOctetsQueLigneParLigne)
+{
+    const std::string nom = NomDeCeProgramme();
+    const struct
+    {
+        const char *Quoi;
+        uint64_t Taille;
+        uint32_t Compteur;
+        size_t Lignes;
+        size_t Longueur; // of each text
+        const char *Nom;
+        bool Coupe; // the batch cuts the file at least once
+    } cas[] = {
+        {"sous le seuil apres la 1re ligne verifiee", 511000, 50, 1, 20, "", false},
+        {"la 1re ligne passe le seuil et la fait couper", 511990, 50, 1, 20, "", true},
+        {"au seuil: coupe apres la 1re de 2", 512000, 50, 2, 20, nom.c_str(), true},
+        {"au seuil: coupe apres la 2e, en fin de lot", 512000, 49, 2, 20, "", true},
+        {"verification pas encore due malgre la taille", 511999, 49, 1, 20, "", false},
+        {"la 51e ligne passe le seuil, en fin de lot", 511000, 0, 51, 20, "", true},
+        {"la 51e ligne passe le seuil, une ligne apres", 511000, 0, 52, 20, nom.c_str(), true},
+        {"au-dessus: coupe a la 41e de 52", 600000, 10, 52, 20, "", true},
+        {"au-dessus: coupe a la 51e de 120, pas a la 102e", 600000, 0, 120, 20, "", true},
+        {"petit fichier: trois verifications sans coupe", 300000, 50, 120, 20, nom.c_str(), false},
+        {"longues lignes: coupes aux 1re, 52e et 103e de 120", 600000, 50, 120, 3000, "", true},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        const std::string debut = Debut(c.Taille);
+        const std::vector<std::string> textes = Textes(c.Lignes, c.Longueur);
+        const TEtat lot = Ecrit("lot.log", debut, c.Compteur, c.Nom, textes, true);
+        const TEtat seules = Ecrit("seules.log", debut, c.Compteur, c.Nom, textes, false);
+        EXPECT_TRUE(lot.Contenu == seules.Contenu) << Ecart(lot.Contenu, seules.Contenu);
+        EXPECT_EQ(lot.Compteur, seules.Compteur);
+        EXPECT_EQ(lot.Nom, seules.Nom);
+        size_t ajoutes = 0;
+        for (const std::string &texte : textes)
+            ajoutes += texte.empty() ? 2 : 19 + std::string(c.Nom).size() + 1 + texte.size() + 2;
+        EXPECT_EQ(seules.Contenu.size() != debut.size() + ajoutes, c.Coupe);
+        // Whatever was cut, the batch's last line ends the file.
+        const std::string derniere = textes.back() + "\r\n";
+        EXPECT_EQ(lot.Contenu.substr(lot.Contenu.size() - derniere.size()), derniere);
+    }
+}
+
+TEST_F(EcritLignesLogTest, FichierAbsentCreeEtNomme)
+{
+    CompteurEcritures = 50;
+    // Nothing to write: nothing is created.
+    EcritLignesLog({});
+    EXPECT_FALSE(Existe(Chemin));
+    EXPECT_EQ(NomProgramme, "");
+
+    const std::vector<std::string> textes = {"a", "", "c"};
+    EcritLignesLog(textes);
+    const std::string nom = NomDeCeProgramme();
+    EXPECT_EQ(NomProgramme, nom);
+    EXPECT_EQ(LitFichier(Chemin), Ligne("a", nom) + "\r\n" + Ligne("c", nom));
+    EXPECT_EQ(CompteurEcritures, 2u); // the first line of the run checked the size
+
+    // The same from one line at a time.
+    FichierLog = Dossier.Fichier("seules.log");
+    NomProgramme.clear();
+    CompteurEcritures = 50;
+    for (const std::string &texte : textes)
+        EcritLog(texte);
+    EXPECT_EQ(LitFichier(FichierLog), LitFichier(Chemin));
+    EXPECT_EQ(CompteurEcritures, 2u);
+}
+
+TEST_F(EcritLignesLogTest, FichierTenuAilleursLotPerduUneSeuleAttente)
+{
+    EcritFichier(Chemin, "avant\r\n");
+    CompteurEcritures = 20;
+    TEvenement tient("tient_lot");
+    TEvenement lacher("lache_lot");
+    TInfoProcessus aide;
+    ASSERT_TRUE(LanceAide("TientFichier.exe", "\"" + Chemin + "\" 60000 " + tient.Nom() + " " + lacher.Nom(), aide));
+    ASSERT_EQ(WaitForSingleObject(tient.get(), 10000), WAIT_OBJECT_0);
+    const DWORD debut = GetTickCount();
+    EcritLignesLog(std::vector<std::string>{"a", "b", "c", "d", "e"});
+    const DWORD ecoule = GetTickCount() - debut;
+    SetEvent(lacher.get());
+    EXPECT_EQ(AttendFin(aide, 10000), 0u);
+    EXPECT_GE(ecoule, 4900u);
+    // Hang catcher, and one wait for the batch rather than one per line (25 s).
+    EXPECT_LT(ecoule, 20000u);
+    EXPECT_EQ(LitFichier(Chemin), "avant\r\n");
+    EXPECT_EQ(CompteurEcritures, 20u);
+
+    EcritLignesLog(std::vector<std::string>{"f", "g"});
+    EXPECT_EQ(LitFichier(Chemin), "avant\r\n" + Ligne("f") + Ligne("g"));
+    EXPECT_EQ(CompteurEcritures, 22u);
+}
+
+// Each batch holds the file from its first line to its last: another writer's lines come between batches, never
+// inside one.
+TEST_F(EcritLignesLogTest, DeuxProcessusLotsJamaisEntremeles)
+{
+    RemplaceSourceDateHeure(nullptr);
+    constexpr int ParProcessus = 500;
+    constexpr int ParLot = 10;
+    TEvenement pret("lots_pret");
+    TEvenement depart("lots_depart");
+    TInfoProcessus aide;
+    ASSERT_TRUE(LanceAide("EcritLignes.exe",
+                          "\"" + Chemin + "\" B " + std::to_string(ParProcessus) + " " + pret.Nom() + " " +
+                              depart.Nom() + " lots",
+                          aide));
+    ASSERT_EQ(WaitForSingleObject(pret.get(), 10000), WAIT_OBJECT_0);
+    SetEvent(depart.get());
+    for (int i = 0; i < ParProcessus; i += ParLot) {
+        std::vector<std::string> lot;
+        for (int j = i; j < i + ParLot; ++j) {
+            char texte[16];
+            std::snprintf(texte, sizeof texte, "A-%03d", j);
+            lot.push_back(texte);
+        }
+        EcritLignesLog(lot);
+    }
+    ASSERT_EQ(AttendFin(aide, 60000), 0u);
+
+    std::vector<std::string> textes;
+    const std::string contenu = LitFichier(Chemin);
+    for (size_t debut = 0; debut < contenu.size();) {
+        const size_t fin = contenu.find("\r\n", debut);
+        ASSERT_NE(fin, std::string::npos);
+        const std::string ligne = contenu.substr(debut, fin - debut);
+        textes.push_back(ligne.substr(ligne.rfind(' ') + 1));
+        debut = fin + 2;
+    }
+    ASSERT_EQ(textes.size(), 2u * ParProcessus);
+    std::set<std::string> vus(textes.begin(), textes.end());
+    EXPECT_EQ(vus.size(), textes.size());
+    for (size_t i = 0; i < textes.size(); i += ParLot) {
+        // A batch's lines, in order, from a number that starts a batch.
+        ASSERT_EQ(textes[i].size(), 5u) << textes[i];
+        const char ecrivain = textes[i][0];
+        const int premier = std::atoi(textes[i].c_str() + 2) / ParLot * ParLot;
+        std::vector<std::string> attendu;
+        for (int j = premier; j < premier + ParLot; ++j) {
+            char texte[16];
+            std::snprintf(texte, sizeof texte, "%c-%03d", ecrivain, j);
+            attendu.push_back(texte);
+        }
+        const std::vector<std::string> lot(textes.begin() + static_cast<ptrdiff_t>(i),
+                                           textes.begin() + static_cast<ptrdiff_t>(i + ParLot));
+        ASSERT_EQ(lot, attendu) << "lot de la ligne " << i;
+    }
 }
 } // namespace
