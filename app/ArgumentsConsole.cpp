@@ -16,7 +16,7 @@ bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
 // Decimal digits only, no sign, no blank: what an administrator types, and nothing that reads otherwise.
 bool LitSimultanes(std::string_view texte, uint32_t &valeur) noexcept
 {
-    if (texte.empty() || texte.size() > 3)
+    if (texte.empty() || texte.size() > 4)
         return false;
     uint32_t n = 0;
     for (const char c : texte) {
@@ -35,7 +35,8 @@ TArgumentsConsole AnalyseArguments(const std::vector<std::string> &arguments)
 {
     TArgumentsConsole resultat;
     for (const std::string &argument : arguments) {
-        if (argument.empty() || argument.front() != '/') {
+        // Two slashes begin a network path (//serveur/partage/Domaines.xml), as two backslashes do.
+        if (argument.empty() || argument.front() != '/' || argument.starts_with("//")) {
             if (!resultat.CheminDonne) {
                 resultat.CheminDonne = true;
                 resultat.Chemin = argument;

@@ -1,13 +1,14 @@
 #pragma once
 // The console's command line: the server list file's path and the switches. A switch starts with "/", may stand
 // before or after the path, and its letter case does not matter; the first argument that is not a switch is the
-// path. An argument that cannot be taken is reported and the default kept: it never stops the console.
+// path (one that starts with two slashes is a network path, not a switch). An argument that cannot be taken is reported
+// and the default kept: it never stops the console.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 inline constexpr uint32_t SimultanesMin = 1;
-inline constexpr uint32_t SimultanesMax = 256;
+inline constexpr uint32_t SimultanesMax = 1024;
 
 struct TArgumentsConsole
 {
@@ -15,7 +16,7 @@ struct TArgumentsConsole
     enum class TRefus
     {
         Inconnu,           // a switch the console does not know
-        SimultanesInvalide // "/simultanes:" without a whole number from 1 to 256
+        SimultanesInvalide // "/simultanes:" without a whole number from 1 to 1024
     };
     struct TArgumentRefuse
     {

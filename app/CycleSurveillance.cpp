@@ -50,6 +50,8 @@ void TForm1::TimerDogTimer()
     if (CycleEnCours)
         return;
     CycleEnCours = true;
+    // Lines a spreadsheet kept out of the outage history go in as soon as it lets go of the file.
+    (void)EcritHistoriqueEnAttente();
     if (Simultanes > 1) {
         CycleSimultane();
     } else {
@@ -62,6 +64,7 @@ void TForm1::TimerDogTimer()
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
                                        TexteDuree(EcartTicks(TickDebut, TicksActuels()) / 1000));
     CycleEnCours = false;
+    VideJournal();
 }
 
 bool TForm1::DebuteTour(int ligne, TTourLigne &tour)

@@ -7,6 +7,7 @@
 #include "app/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
+#include "common/Ticks.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "env/FichierPartage.h"
@@ -34,6 +35,11 @@ constexpr int TailleMinimaleFenetre = 300;
 constexpr UINT IntervalleTimerDog = 10000;
 // How long a close waits at most for the last lines to reach the Windows event log.
 constexpr uint32_t DelaiFinEvenementsMs = 1000;
+// How long a close tries at most to write the outage history before its lines go to a dated file beside it.
+constexpr uint32_t DelaiFinHistoriqueMs = 1000;
+// Lines journaled during a cycle reach the pane and the log file at most this long after the previous ones: a pane
+// and a log file updated once for many lines cost the window far less than once per line.
+constexpr uint32_t PeriodeJournalMs = 100;
 
 int DpiEcranSysteme() noexcept
 {
@@ -187,8 +193,39 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
 
 void TForm1::Journalise(const std::string &ligne)
 {
-    Memo1.AjouteLigne(ligne);
-    EcritLog(ligne);
+    try {
+        JournalEnAttente.push_back(ligne);
+    } catch (const std::exception &) {
+        // Out of memory: the lines already waiting go now, this one goes alone.
+        VideJournal();
+        Memo1.AjouteLigne(ligne);
+        EcritLog(ligne);
+        return;
+    }
+    if (!CycleEnCours) {
+        VideJournal();
+        return;
+    }
+    // During a cycle that waits for a server, the timer hands the lines over.
+    if (!TimerJournal.Actif())
+        (void)TimerJournal.Demarre(Handle(), IdTimerJournal, PeriodeJournalMs);
+}
+
+void TForm1::VideJournal()
+{
+    TimerJournal.Arrete();
+    DernierVidageJournal = ::GetTickCount();
+    if (JournalEnAttente.empty())
+        return;
+    Memo1.AjouteLignes(JournalEnAttente);
+    EcritLignesLog(JournalEnAttente);
+    JournalEnAttente.clear();
+}
+
+void TForm1::VideJournalSiDu()
+{
+    if (!JournalEnAttente.empty() && EcartTicks(DernierVidageJournal, ::GetTickCount()) >= PeriodeJournalMs)
+        VideJournal();
 }
 
 void TForm1::Journalise(const std::string &ligne, TGenreEvenement genre)
@@ -207,7 +244,7 @@ void TForm1::FormCreate()
     for (const TArgumentsConsole::TArgumentRefuse &refuse : parametres.Refuses) {
         if (refuse.Refus == TArgumentsConsole::TRefus::SimultanesInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le nombre de serveurs interrogés à la fois va de 1 à 256 ; "
+                              TexteAnsi("\" ignoré : le nombre de serveurs interrogés à la fois va de 1 à 1024 ; "
                                         "la valeur ") +
                               std::to_string(parametres.Simultanes) + TexteAnsi(" est gardée."));
         else
@@ -337,12 +374,34 @@ bool TForm1::EtapesFermeture()
         return true;
     if (!FormCloseQuery())
         return false;
-    FormClose();
     FermetureFaite = true;
     EcritEpisodesOuverts();
+    JournaliseFinHistoriqueEtEvenements();
+    FormClose();
+    VideJournal();
     // The end line reaches the event log before the process goes, unless the event log hangs.
     (void)TermineEvenements(DelaiFinEvenementsMs);
     return true;
+}
+
+void TForm1::JournaliseFinHistoriqueEtEvenements()
+{
+    const TClotureHistorique cloture = TermineHistorique(DelaiFinHistoriqueMs);
+    if (cloture.LignesDatees != 0)
+        Journalise(TexteAnsi("Historique des pannes inaccessible : ") + std::to_string(cloture.LignesDatees) +
+                   TexteAnsi(" épisode(s) écrit(s) dans ") + cloture.FichierDate);
+    if (cloture.Perdues != 0) {
+        std::string ligne =
+            TexteAnsi("Historique des pannes : ") + std::to_string(cloture.Perdues) + TexteAnsi(" épisode(s) perdu(s)");
+        if (cloture.Erreur != 0) {
+            const std::string texte = TexteErreurSysteme(cloture.Erreur);
+            ligne += " (" + (texte.empty() ? "Erreur " + std::to_string(cloture.Erreur) : texte) + ")";
+        }
+        Journalise(ligne);
+    }
+    if (const uint32_t perdus = EvenementsPerdus())
+        Journalise(std::to_string(perdus) +
+                   TexteAnsi(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements Windows"));
 }
 
 void TForm1::EcritEpisodesOuverts()
@@ -460,6 +519,8 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == IdTimerDog)
             LanceCycle();
+        else if (wParam == IdTimerJournal)
+            VideJournal();
         return 0;
     case MessageDebutSurveillance:
         DebutSurveillance();
@@ -475,6 +536,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         TimerDog.Arrete();
+        VideJournal();
         // The rows go first, each freeing its monitor through ListViewServeursDeletion.
         if (ListViewServeurs.Handle())
             ListViewServeurs.SupprimeTout();

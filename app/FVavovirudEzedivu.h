@@ -35,7 +35,8 @@ class TForm1 : public TUiFenetre
     // Creates the window, which runs FormCreate, and shows it; 0 or the Windows error code.
     [[nodiscard]] uint32_t Cree(int affichage);
 
-    // Appends the line to the journal pane, then to the log file.
+    // Journals the line: it reaches the journal pane and then the log file with the lines journaled with it, at
+    // once outside a watch cycle, within 100 ms and at the cycle's end during one.
     void Journalise(const std::string &ligne);
     // The same, and the line goes to the Windows event log as an event of its kind.
     void Journalise(const std::string &ligne, TGenreEvenement genre);
@@ -80,6 +81,8 @@ class TForm1 : public TUiFenetre
     TUiBarreEtat StatusBar1;
     TUiMinuterie TimerDog;
     TUiImageList ImageListEtat;
+    // Hands the lines journaled during a cycle over to the pane and the log file while the cycle waits.
+    TUiMinuterie TimerJournal;
 
     // Server names of the server list file, in file order; exists from FormCreate to FormDestroy.
     std::unique_ptr<std::vector<std::string>> ListeServeurs;
@@ -136,6 +139,7 @@ class TForm1 : public TUiFenetre
         IdCheckBoxRedemarrer,
         IdStatusBar1,
         IdTimerDog,
+        IdTimerJournal,
     };
 
   protected:
@@ -177,6 +181,12 @@ class TForm1 : public TUiFenetre
     // Handles the messages already queued; false when the cycle must stop (the window is closing, or the session
     // ends).
     [[nodiscard]] bool ServiceFenetre();
+    // The lines journaled since the last hand-over go to the pane and the log file, together.
+    void VideJournal();
+    // The same once 100 ms have passed since the last hand-over.
+    void VideJournalSiDu();
+    // What the close could not put into the outage history, and the lines the event log had to drop, in the journal.
+    void JournaliseFinHistoriqueEtEvenements();
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
@@ -186,4 +196,7 @@ class TForm1 : public TUiFenetre
     bool FermetureDemandee = false;
     // The closing steps have run (at a close or at the end of the session).
     bool FermetureFaite = false;
+    // Journaled lines not yet in the pane and the log file, and when they were last handed over.
+    std::vector<std::string> JournalEnAttente;
+    uint32_t DernierVidageJournal = 0;
 };

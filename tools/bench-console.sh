@@ -2,8 +2,9 @@
 # Figures of the console under Wine, printed (benchmarks, not tests): start-up with 2000 servers against an
 # empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
 # CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
-# (/simultanes:N). VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes. The shipped 32-bit program
-# wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures the x86-64 build).
+# (/simultanes:N), and ten thousand servers at once. VE_BENCH_MODES chooses among: demarrage cycle memoire
+# simultanes dixmille. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
+# the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -20,7 +21,18 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/$VE_CONSTRUCTION/bin/BenchConsole.exe"
-for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes}; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille}; do
     echo "== $mode"
-    "$VE_WINE" "$bench" "$mode"
+    if [ "$mode" = dixmille ]; then
+        # Thousands of endpoints served natively: from Wine each socket would also take a descriptor of the
+        # wineserver's, which the console's own ten thousand connections already need.
+        coproc POINTS { exec python3 "$racine/tools/points-bench.py" 127.0.10:1:100:repond 127.0.11:1:20:muet; }
+        read -r pret <&"${POINTS[0]}"
+        [ "$pret" = pret ] || { echo "points-bench.py n'a pas demarre"; exit 1; }
+        "$VE_WINE" "$bench" "$mode"
+        eval "exec ${POINTS[1]}>&-"
+        wait "$POINTS_PID" 2>/dev/null || true
+    else
+        "$VE_WINE" "$bench" "$mode"
+    fi
 done

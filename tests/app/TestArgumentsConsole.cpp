@@ -21,6 +21,8 @@ TEST(ArgumentsConsole, CheminEtInterrupteursDansLOrdreQuOnVeut)
         {{"C:\\Domaines.xml"}, true, "C:\\Domaines.xml", 1, false},
         {{"/simultanes:8", "C:\\D.xml"}, true, "C:\\D.xml", 8, false},
         {{"C:\\D.xml", "/SIMULTANES:256"}, true, "C:\\D.xml", 256, false},
+        {{"/simultanes:1000", "C:\\D.xml"}, true, "C:\\D.xml", 1000, false},
+        {{"/simultanes:1024"}, false, "", 1024, false},
         {{"/Simultanes:1", "C:\\D.xml", "/REDEMARRER-SI-MUET"}, true, "C:\\D.xml", 1, true},
         {{"/redemarrer-si-muet"}, false, "", 1, true},
         // Only the first argument that is not a switch is the path; an empty one counts as a path.
@@ -28,6 +30,9 @@ TEST(ArgumentsConsole, CheminEtInterrupteursDansLOrdreQuOnVeut)
         {{"", "second.xml"}, true, "", 1, false},
         {{"/simultanes:4", "/simultanes:16"}, false, "", 16, false},
         {{"/simultanes:007"}, false, "", 7, false},
+        // Two slashes begin a network path, not a switch.
+        {{"//serveur/partage/Domaines.xml", "/simultanes:2"}, true, "//serveur/partage/Domaines.xml", 2, false},
+        {{"/redemarrer-si-muet", "//serveur/Domaines.xml"}, true, "//serveur/Domaines.xml", 1, true},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
@@ -48,14 +53,14 @@ TEST(ArgumentsConsole, CeQuiNePeutEtrePrisEstSignaleEtLaValeurGardee)
         TRefus Refus;
     } cas[] = {
         {"/simultanes:0", TRefus::SimultanesInvalide},
-        {"/simultanes:257", TRefus::SimultanesInvalide},
+        {"/simultanes:1025", TRefus::SimultanesInvalide},
+        {"/simultanes:10000", TRefus::SimultanesInvalide},
         {"/simultanes:", TRefus::SimultanesInvalide},
         {"/simultanes:-4", TRefus::SimultanesInvalide},
         {"/simultanes:+4", TRefus::SimultanesInvalide},
         {"/simultanes: 4", TRefus::SimultanesInvalide},
         {"/simultanes:4 ", TRefus::SimultanesInvalide},
         {"/simultanes:0x10", TRefus::SimultanesInvalide},
-        {"/simultanes:1000", TRefus::SimultanesInvalide},
         {"/simultanes=4", TRefus::Inconnu},
         {"/simultane:4", TRefus::Inconnu},
         {"/redemarrer-si-muet:1", TRefus::Inconnu},

@@ -412,14 +412,14 @@ TEST_F(TestCycleSimultane, ArgumentsDeLaLigneDeCommande)
 
     // Arguments that cannot be taken: one line each in the pane, the defaults kept, nothing in the log file.
     ::DeleteFileA(Log().c_str());
-    TForm1 &g = Ouvre({EcritDomaines({"127.0.5.97"}), "/simultanes:257", "/autre"});
+    TForm1 &g = Ouvre({EcritDomaines({"127.0.5.97"}), "/simultanes:1025", "/autre"});
     EXPECT_EQ(g.Simultanes, 1u);
     EXPECT_FALSE(g.RedemarrerSiMuet);
     EXPECT_FALSE(g.Surveillant(0)->RedemarreSiMuet);
     const std::vector<std::string> lignes = LignesJournal();
     ASSERT_GE(lignes.size(), 3u);
-    EXPECT_EQ(lignes[0], A("Argument \"/simultanes:257\" ignoré : le nombre de serveurs interrogés à la fois va de 1 "
-                           "à 256 ; la valeur 1 est gardée."));
+    EXPECT_EQ(lignes[0], A("Argument \"/simultanes:1025\" ignoré : le nombre de serveurs interrogés à la fois va de 1 "
+                           "à 1024 ; la valeur 1 est gardée."));
     EXPECT_EQ(lignes[1], A("Argument \"/autre\" inconnu : ignoré, les réglages par défaut sont gardés."));
     EXPECT_EQ(lignes[2], A("Fichier LOG : ") + Log());
     EXPECT_THAT(LignesLog(), ElementsAre(HasSubstr(A("Début de la surveillance : ")), HasSubstr("127.0.5.97    [")));

@@ -10,9 +10,11 @@
 #include "demo/PointService.h"
 #include "env/FichierHistorique.h"
 #include "env/JournalEvenements.h"
+#include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
 #include <mutex>
+#include <string>
 
 using ::testing::ElementsAre;
 
@@ -49,6 +51,43 @@ uint32_t RedemarrageTest(const std::optional<std::string> &machine)
 {
     return machine && *machine == "127.0.5.51" ? 1053u : 0u;
 }
+
+// Another program holds the file as a spreadsheet showing it does (read access, read sharing only) until Lache().
+class TTableur
+{
+  public:
+    explicit TTableur(const std::string &chemin)
+    {
+        const std::string suffixe = std::to_string(::GetCurrentProcessId());
+        const std::string nomTient = "ve_tableur_tient_" + suffixe, nomLache = "ve_tableur_lache_" + suffixe;
+        Tient.reset(::CreateEventA(nullptr, TRUE, FALSE, nomTient.c_str()));
+        Lacher.reset(::CreateEventA(nullptr, TRUE, FALSE, nomLache.c_str()));
+        char programme[MAX_PATH]{};
+        ::GetModuleFileNameA(nullptr, programme, MAX_PATH);
+        std::string ligne = programme;
+        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\TientFichier.exe\" -lecture \"" + chemin +
+                "\" 60000 " + nomTient + " " + nomLache;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return;
+        Processus.Prend(pi);
+        Tenu = ::WaitForSingleObject(Tient.get(), 10000) == WAIT_OBJECT_0;
+    }
+    ~TTableur() { Lache(); }
+    void Lache()
+    {
+        ::SetEvent(Lacher.get());
+        if (Processus.Processus)
+            ::WaitForSingleObject(Processus.Processus.get(), 10000);
+    }
+    bool Tenu = false;
+
+  private:
+    THandle Tient, Lacher;
+    TInfoProcessus Processus;
+};
 
 class TestEvenementsEtHistorique : public TFixtureFenetre
 {
@@ -100,6 +139,8 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
     const std::string premier =
         A("127.0.5.51;05/03/2024 14:07:09;05/03/2024 14:09:20;131;10061;Connexion refusée;1;1053\r\n");
     EXPECT_EQ(LitFichier(Historique()), entete + premier);
+    // The open episode's length is the one at the close, not at the last cycle.
+    AvanceHorloge(30);
     Ferme();
 
     // Every journal line of the monitoring, in order, with its kind's id and type.
@@ -128,7 +169,7 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
 
     // The first server's episode went when it ended; the second one's, still open, when the window closed.
     EXPECT_EQ(LitFichier(Historique()),
-              entete + premier + A("127.0.5.52;05/03/2024 14:07:09;;131;10061;Connexion refusée;1;0\r\n"));
+              entete + premier + A("127.0.5.52;05/03/2024 14:07:09;;161;10061;Connexion refusée;1;0\r\n"));
 }
 
 TEST_F(TestEvenementsEtHistorique, SansDossierPersonnelPasDHistorique)
@@ -143,5 +184,58 @@ TEST_F(TestEvenementsEtHistorique, SansDossierPersonnelPasDHistorique)
     const std::lock_guard<std::mutex> garde(VerrouRapports);
     ASSERT_EQ(Rapports.size(), 3u);
     EXPECT_EQ(Rapports[1].Id, 200u);
+}
+
+TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
+{
+    const std::string entete =
+        A("Serveur;Début;Fin;Durée (s);Code;Erreur;Tentatives de redémarrage;Résultat dernière tentative\r\n");
+    EcritFichier(Historique(), entete); // shown by a spreadsheet since an earlier run
+    TForm1 &f = Ouvre({EcritDomaines({"127.0.5.54"})}, 0);
+    ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
+    f.TimerDog.Arrete();
+
+    // The server answers again while the spreadsheet holds the history: the cycle does not wait for the file.
+    TPointService point;
+    ASSERT_EQ(point.Demarre("127.0.5.54", 5010, {}), 0u);
+    AvanceHorloge(10);
+    {
+        TTableur tableur(Historique());
+        ASSERT_TRUE(tableur.Tenu);
+        const DWORD debut = ::GetTickCount();
+        f.TimerDogTimer();
+        // A hang catcher: waiting for the file, as the log file is waited for, takes 5 s.
+        EXPECT_LT(::GetTickCount() - debut, 2500u);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+        EXPECT_EQ(LitFichier(Historique()), entete);
+    }
+    // Once the spreadsheet lets go, the next cycle writes the episode.
+    f.TimerDogTimer();
+    const std::string episode =
+        A("127.0.5.54;05/03/2024 14:07:09;05/03/2024 14:07:19;10;10061;Connexion refusée;0;\r\n");
+    EXPECT_EQ(LitFichier(Historique()), entete + episode);
+
+    // A new episode still open when the window closes while the spreadsheet holds the file: the close gives it a
+    // second at most, then the episode goes to a dated file beside it, and the journal says where.
+    point.Arrete();
+    ASSERT_TRUE(PompeJusqua([&f] { return !f.Surveillant(0)->InfoServeur->Client.Active(); }, 10000));
+    AvanceHorloge(10);
+    f.TimerDogTimer();
+    ASSERT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+    AvanceHorloge(5);
+    TTableur tableur(Historique());
+    ASSERT_TRUE(tableur.Tenu);
+    const DWORD debut = ::GetTickCount();
+    Ferme();
+    EXPECT_LT(::GetTickCount() - debut, 2000u);
+    const std::string date = Dossier + "\\VavovirudEzedivu-20240305-140734.csv";
+    EXPECT_EQ(LitFichier(date), entete + A("127.0.5.54;05/03/2024 14:07:29;;5;10061;Connexion refusée;0;\r\n"));
+    EXPECT_EQ(LitFichier(Historique()), entete + episode);
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(log[log.size() - 2],
+                ::testing::EndsWith(A(" Historique des pannes inaccessible : 1 épisode(s) écrit(s) dans ") + date));
+    EXPECT_THAT(log.back(), ::testing::HasSubstr(A("Fin de la surveillance : ")));
+    ::DeleteFileA(date.c_str());
 }
 } // namespace

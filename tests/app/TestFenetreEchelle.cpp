@@ -126,6 +126,12 @@ TEST_F(TestFenetreEchelle, UnEcranA144PointsParPouceAgranditToutDeMoitie)
     ::SendMessageA(sep, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, 2000));
     ::SendMessageA(sep, WM_LBUTTONUP, 0, MAKELPARAM(10, 2000));
     EXPECT_EQ(Hauteur(Form->Panel1.Handle()), 45);
+
+    // Nor can the window be made smaller than 450 pixels each way (300 at 96 dpi).
+    MINMAXINFO mm{};
+    ::SendMessageA(Form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+    EXPECT_EQ(mm.ptMinTrackSize.x, 450);
+    EXPECT_EQ(mm.ptMinTrackSize.y, 450);
 }
 
 // The real program on a screen set to 144 dpi, against the same program at 96 dpi: the window's client area is

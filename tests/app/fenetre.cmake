@@ -37,6 +37,7 @@ if(WIN32)
     ajoute_test(NAME test_evenements_historique SOURCES TestEvenementsEtHistorique.cpp
                 LIBS outils_fenetre demo_service TIMEOUT 120)
     set_tests_properties(test_evenements_historique PROPERTIES RESOURCE_LOCK dossier_personnel)
+    add_dependencies(test_evenements_historique TientFichier)
     # The real program's reports to Wine's event log, read from its standard error.
     add_test(NAME test_evenements_programme
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/evenements-programme-wine.sh $<TARGET_FILE:VavovirudEzedivu>

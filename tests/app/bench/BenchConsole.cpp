@@ -7,6 +7,12 @@
 //                            cycle one after the other measured on a share of the list and scaled); 500 answering
 //                            servers with N = 64 against N = 1; 2000 rows with N = 256: memory and CPU between
 //                            cycles
+//   BenchConsole dixmille    10 000 servers: start-up against an empty list; the first cycle with 1000 silent ones
+//                            at /simultanes:1024 and 256, and with every one refusing at /simultanes:256: its
+//                            length, the window thread's time per journaled line, the longest wait of a message
+//                            sent to the window, the lines' order; private memory at /simultanes:1024. The answering
+//                            and silent endpoints (127.0.10.1-100, 127.0.11.1-20) are served natively by
+//                            tools/points-bench.py, started by tools/bench-console.sh
 // Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
 // once figures (port 5010); the scratch folder is the Personal folder meanwhile.
 #include "app/CycleSurveillance.h"
@@ -22,10 +28,12 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -491,6 +499,180 @@ int Simultanes(const std::string &dossier, bool seulementCinqCents)
         MemoireEtRepos(dossier);
     return 0;
 }
+// The longest time a message sent to the window waits to be handled, probed every 20 ms from another thread.
+class TSondeReponse
+{
+  public:
+    explicit TSondeReponse(HWND fenetre)
+        : Fil([this, fenetre] {
+              while (!Fin) {
+                  LARGE_INTEGER a, b;
+                  ::QueryPerformanceCounter(&a);
+                  DWORD_PTR r = 0;
+                  ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r);
+                  ::QueryPerformanceCounter(&b);
+                  const double ms = Secondes(a, b) * 1000;
+                  if (ms > PireMs)
+                      PireMs = ms;
+                  ::Sleep(20);
+              }
+          })
+    {
+    }
+    ~TSondeReponse() { Arrete(); }
+    double Arrete()
+    {
+        Fin = true;
+        if (Fil.joinable())
+            Fil.join();
+        return PireMs;
+    }
+
+  private:
+    std::atomic<bool> Fin{false};
+    std::atomic<double> PireMs{0};
+    std::thread Fil;
+};
+
+double CpuThread()
+{
+    FILETIME c, e, k, u;
+    ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k, &u);
+    const auto cent = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    return static_cast<double>(cent(k) + cent(u)) / 1e7;
+}
+
+// 10 000 rows: every tenth on a silent endpoint when muets, the others answering; or none listening (refusals).
+std::vector<std::string> DixMille(bool refus)
+{
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 10000; ++i) {
+        if (refus)
+            serveurs.push_back("127.0.12." + std::to_string(1 + i % 250));
+        else if (i % 10 == 9)
+            serveurs.push_back("127.0.11." + std::to_string(1 + i / 10 % 20));
+        else
+            serveurs.push_back("127.0.10." + std::to_string(1 + i % 100));
+    }
+    return serveurs;
+}
+
+// The first cycle of a window opened in this process on the list, with its figures.
+void PremierCycle(const std::string &dossier, const char *titre, const std::string &liste, const char *simultanes,
+                  const std::vector<std::string> &serveurs, double objectifS)
+{
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+    TForm1 form({simultanes, liste});
+    if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+        return;
+    form.TimerDog.Arrete();
+    const size_t lignesAvant = form.Memo1.Lignes().size();
+    TSondeReponse sonde(form.Handle());
+    const double cpu0 = CpuThread();
+    LARGE_INTEGER debut, fin;
+    ::QueryPerformanceCounter(&debut);
+    Pompe(0); // start message: the whole first cycle runs in it
+    ::QueryPerformanceCounter(&fin);
+    const double cpu = CpuThread() - cpu0;
+    const double pire = sonde.Arrete();
+    const double duree = Secondes(debut, fin);
+    // The cycle's lines, in the pane and the log: each names its row, in row order.
+    const std::vector<std::string> pane = form.Memo1.Lignes();
+    std::vector<std::string> log;
+    {
+        std::ifstream f(dossier + "\\VavovirudEzedivu.log", std::ios::binary);
+        std::string l;
+        while (std::getline(f, l))
+            log.push_back(l);
+    }
+    size_t lignes = 0, repondants = 0;
+    bool ordrePane = true, ordreLog = true;
+    size_t ligneLog = 0;
+    for (size_t i = lignesAvant + 1; i < pane.size(); ++i) {
+        const size_t fin = pane[i].find("    [");
+        if (fin == std::string::npos)
+            continue;
+        ++lignes;
+        const std::string nom = pane[i].substr(0, fin);
+        if (nom.rfind("127.0.10.", 0) == 0)
+            ++repondants;
+    }
+    // Row order: the rows that journal are in list order, so their names repeat in the list's cycle of addresses.
+    size_t attendu = 0;
+    for (size_t i = lignesAvant + 1; i < pane.size() && ordrePane; ++i) {
+        const size_t fin = pane[i].find("    [");
+        if (fin == std::string::npos)
+            continue;
+        while (attendu < serveurs.size() && serveurs[attendu] != pane[i].substr(0, fin))
+            ++attendu;
+        ordrePane = attendu < serveurs.size();
+        ++attendu;
+        // The log has the same line, after its date.
+        while (ligneLog < log.size() && log[ligneLog].find(pane[i]) == std::string::npos)
+            ++ligneLog;
+        ordreLog = ordreLog && ligneLog < log.size();
+        ++ligneLog;
+    }
+    std::printf("%s : premier cycle %.1f s (objectif <= %.0f s, rapport %.2f), %zu lignes dont %zu de serveurs qui "
+                "repondent, ordre des lignes %s dans le journal et %s dans le fichier LOG\n",
+                titre, duree, objectifS, duree / objectifS, lignes, repondants, ordrePane ? "juste" : "FAUX",
+                ordreLog ? "juste" : "FAUX");
+    std::printf("%s : fil de la fenetre %.1f s de CPU, %.3f ms par ligne journalisee (objectif <= 1 ms), plus longue "
+                "attente d'un message %.0f ms (objectif <= 250 ms)\n",
+                titre, cpu, lignes ? cpu * 1000 / static_cast<double>(lignes) : 0.0, pire);
+    form.Detruit();
+    Pompe(0);
+}
+
+int DixMilleServeurs(const std::string &dossier)
+{
+    // Start-up, nothing checked: 10 000 rows against an empty list.
+    const std::string vide = EcritDomaines(dossier, 0);
+    const std::string listeMuets = EcritListe(dossier, "DixMille", DixMille(false));
+    const std::string listeRefus = EcritListe(dossier, "DixMilleRefus", DixMille(true));
+    std::vector<double> tVide, tGrand;
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(dossier + "\\VavovirudEzedivu.dat", std::ios::binary | std::ios::trunc);
+        tVide.push_back(LanceProgramme(vide, 300).Affichage);
+        std::ofstream(dossier + "\\VavovirudEzedivu.dat", std::ios::binary | std::ios::trunc);
+        tGrand.push_back(LanceProgramme(listeRefus, 300).Affichage);
+    }
+    std::printf("demarrage liste vide      : %.3f s (mediane de 3)\n", Mediane(tVide));
+    std::printf("demarrage 10 000 serveurs : %.3f s (mediane de 3), rapport %.2f (objectif <= 2)\n", Mediane(tGrand),
+                Mediane(tGrand) / Mediane(tVide));
+
+    PremierCycle(dossier, "10 000 dont 1000 muets, /simultanes:1024", listeMuets, "/simultanes:1024", DixMille(false),
+                 1.3 * 15);
+    PremierCycle(dossier, "10 000 dont 1000 muets, /simultanes:256", listeMuets, "/simultanes:256", DixMille(false),
+                 1.2 * 59);
+    PremierCycle(dossier, "10 000 qui refusent, /simultanes:256", listeRefus, "/simultanes:256", DixMille(true), 30);
+
+    // Private memory of the program with 10 000 monitored rows at /simultanes:1024, after two cycles.
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+    std::string ligne = "\"";
+    ligne.append(Programme()).append("\" /simultanes:1024 \"").append(listeMuets).append("\"");
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    TInfoProcessus p;
+    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 1;
+    p.Prend(pi);
+    HWND h = nullptr;
+    while (!(h = FenetreVisible(p.Pid)))
+        ::Sleep(1);
+    ::Sleep(45000);
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    ::GetProcessMemoryInfo(p.Processus.get(), &pmc, sizeof pmc);
+    std::printf("10 000 lignes /simultanes:1024 : pic prive %.1f Mo (objectif <= 64 Mo), pic de travail %.1f Mo\n",
+                pmc.PeakPagefileUsage / 1048576.0, pmc.PeakWorkingSetSize / 1048576.0);
+    ::PostMessageA(h, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(p.Processus.get(), 30000) != WAIT_OBJECT_0)
+        ::TerminateProcess(p.Processus.get(), 1);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -507,6 +689,8 @@ int main(int argc, char **argv)
         return Cycle(dossier);
     if (mode == "simultanes" || mode == "simultanes-cycle")
         return Simultanes(dossier, mode == "simultanes-cycle");
-    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle");
+    if (mode == "dixmille")
+        return DixMilleServeurs(dossier);
+    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille");
     return 2;
 }
