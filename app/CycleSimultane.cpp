@@ -20,7 +20,7 @@ constexpr uint32_t DelaiReponseMs = 15000;
 constexpr uint32_t DelaiConnexionMs = 10000;
 // The list is repainted at most this often while results are recorded.
 constexpr uint32_t PeriodeDessinMs = 100;
-// However many results end together, the window is served after at most this much recording.
+// However many queries start or results end together, the window is served after at most this much work.
 constexpr uint32_t PeriodeServiceMs = 50;
 // A deadline moves while the cycle waits (the request sent starts the reply's time): the deadlines are looked at
 // again at least this often.
@@ -53,7 +53,14 @@ void TForm1::CycleSimultane()
     while (!arret && !FermetureDemandee) {
         // Whatever ends from here on is seen by the wait below.
         changement = false;
-        while (prochaine < n && enVol < Simultanes) {
+        uint32_t debutTravail = ::GetTickCount();
+        while (prochaine < n && enVol < Simultanes && !arret) {
+            // Hundreds of queries started together: the window is served meanwhile.
+            if (EcartTicks(debutTravail, ::GetTickCount()) >= PeriodeServiceMs) {
+                arret = !ServiceFenetre();
+                debutTravail = ::GetTickCount();
+                continue;
+            }
             TTourLigne tour;
             if (!DebuteTour(prochaine++, tour))
                 continue;
@@ -69,14 +76,13 @@ void TForm1::CycleSimultane()
         }
 
         bool enregistre = false;
-        uint32_t debutTravail = ::GetTickCount();
-        while (!file.empty() && file.front().Fini) {
+        debutTravail = ::GetTickCount();
+        while (!arret && !file.empty() && file.front().Fini) {
+            // However many results end together, the window is served meanwhile.
             if (EcartTicks(debutTravail, ::GetTickCount()) >= PeriodeServiceMs) {
-                if (!ServiceFenetre()) {
-                    arret = true;
-                    break;
-                }
+                arret = !ServiceFenetre();
                 debutTravail = ::GetTickCount();
+                continue;
             }
             const TTourLigne &tour = file.front().Tour;
             // Unchecked since its query started: recorded as an unchecked row is.
@@ -99,14 +105,18 @@ void TForm1::CycleSimultane()
         if (arret || FermetureDemandee || (prochaine >= n && file.empty()))
             break;
 
-        // Until a query ends or the nearest deadline; then what has arrived meanwhile is handled before any
-        // deadline is judged, so that a pause of this thread never turns a reply that came into a time-out.
+        // Until a query ends or the nearest deadline; then, once that deadline may have passed, what has arrived
+        // meanwhile is handled before any deadline is judged, so that a pause of this thread never turns a reply
+        // that came into a time-out.
+        const uint32_t debutAttente = ::GetTickCount();
         uint32_t attente = AttenteMaxMs;
         for (const TEnCours &e : file)
             if (!e.Fini)
-                attente = std::min(attente, e.Tour.Surveillant->InfoServeur->DelaiRestant());
+                attente = std::min(attente, e.Tour.Surveillant->InfoServeur->DelaiRestant(debutAttente));
         if (!changement && AttendCondition(attente, 0, [&changement] { return changement; }) == Code::Quitter)
             break;
+        if (EcartTicks(debutAttente, ::GetTickCount()) < attente)
+            continue;
         enAttente.clear();
         for (TEnCours &e : file)
             if (!e.Fini)

@@ -17,6 +17,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -40,6 +41,7 @@ constexpr uint32_t DelaiFinHistoriqueMs = 1000;
 // Lines journaled during a cycle reach the pane and the log file at most this long after the previous ones: a pane
 // and a log file updated once for many lines cost the window far less than once per line.
 constexpr uint32_t PeriodeJournalMs = 100;
+constexpr uint32_t PeriodeJournalMaxMs = 250;
 
 int DpiEcranSysteme() noexcept
 {
@@ -214,17 +216,22 @@ void TForm1::Journalise(const std::string &ligne)
 void TForm1::VideJournal()
 {
     TimerJournal.Arrete();
+    const uint32_t debut = ::GetTickCount();
+    if (!JournalEnAttente.empty()) {
+        Memo1.AjouteLignes(JournalEnAttente);
+        EcritLignesLog(JournalEnAttente);
+        JournalEnAttente.clear();
+    }
     DernierVidageJournal = ::GetTickCount();
-    if (JournalEnAttente.empty())
-        return;
-    Memo1.AjouteLignes(JournalEnAttente);
-    EcritLignesLog(JournalEnAttente);
-    JournalEnAttente.clear();
+    DureeDernierVidage = EcartTicks(debut, DernierVidageJournal);
 }
 
 void TForm1::VideJournalSiDu()
 {
-    if (!JournalEnAttente.empty() && EcartTicks(DernierVidageJournal, ::GetTickCount()) >= PeriodeJournalMs)
+    // A long pane costs more to update (much more under Wine): while results pour in, it is updated less often, so
+    // that its updates take at most about a third of the window's time, yet often enough that each stays short.
+    const uint32_t periode = std::min(std::max(PeriodeJournalMs, 2 * DureeDernierVidage), PeriodeJournalMaxMs);
+    if (!JournalEnAttente.empty() && EcartTicks(DernierVidageJournal, ::GetTickCount()) >= periode)
         VideJournal();
 }
 
@@ -290,12 +297,9 @@ void TForm1::FormCreate()
         } catch (const std::bad_alloc &) {
             // The row still shows the server; without a monitor the cycle passes it by.
         }
-        const int ligne = ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get()));
-        if (ligne >= 0) {
+        // Its five columns are empty: a row's sub-items are until something is written to them.
+        if (ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get())) >= 0)
             (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
-            for (int colonne = ColonneDateService; colonne <= ColonneDureeErreur; ++colonne)
-                ListViewServeurs.DefinitTexte(ligne, colonne, std::string());
-        }
     }
 
     std::string personnel;

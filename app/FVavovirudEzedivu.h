@@ -183,7 +183,7 @@ class TForm1 : public TUiFenetre
     [[nodiscard]] bool ServiceFenetre();
     // The lines journaled since the last hand-over go to the pane and the log file, together.
     void VideJournal();
-    // The same once 100 ms have passed since the last hand-over.
+    // The same once 100 ms have passed since the last hand-over, or four times its length when that is longer.
     void VideJournalSiDu();
     // What the close could not put into the outage history, and the lines the event log had to drop, in the journal.
     void JournaliseFinHistoriqueEtEvenements();
@@ -199,4 +199,5 @@ class TForm1 : public TUiFenetre
     // Journaled lines not yet in the pane and the log file, and when they were last handed over.
     std::vector<std::string> JournalEnAttente;
     uint32_t DernierVidageJournal = 0;
+    uint32_t DureeDernierVidage = 0; // ms the last hand-over took
 };

@@ -74,18 +74,18 @@ void TGetInfoServeur::AvanceConnexion()
     DelaiEtape = DelaiReponseAsynchrone;
 }
 
-uint32_t TGetInfoServeur::DelaiRestant() const noexcept
+uint32_t TGetInfoServeur::DelaiRestant(uint32_t maintenant) const noexcept
 {
     if (Etape == TEtape::Aucune)
         return AttenteIllimitee;
-    const uint32_t ecoule = EcartTicks(DebutEtape, ::GetTickCount());
+    const uint32_t ecoule = EcartTicks(DebutEtape, maintenant);
     // A wait times out once strictly longer than its time-out.
     return ecoule <= DelaiEtape ? DelaiEtape - ecoule + 1 : 0;
 }
 
-void TGetInfoServeur::JugeDelai()
+void TGetInfoServeur::JugeDelai(uint32_t maintenant)
 {
-    if (DelaiRestant() != 0)
+    if (DelaiRestant(maintenant) != 0)
         return;
     // The connection attempt is left pending, as DemandeInfo leaves it; a missing reply checks as 1460.
     TermineDemande(Etape == TEtape::Reponse ? VerifieReponse(Reponse) : Code::DelaiDepasse);
@@ -113,7 +113,8 @@ bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes)
 {
     if (!TraiteMessagesEnAttente())
         return false;
+    const uint32_t maintenant = ::GetTickCount();
     for (TGetInfoServeur *demande : demandes)
-        demande->JugeDelai();
+        demande->JugeDelai(maintenant);
     return true;
 }

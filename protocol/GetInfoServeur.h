@@ -32,12 +32,13 @@ class TGetInfoServeur : public TChampsInfoServeur
     // LanceDemande returns; the result is then in ResultatDemande. Name resolution holds no thread of the caller's.
     void LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
                       std::function<void()> surFin);
-    // Milliseconds left before the running request's deadline has passed (AttenteIllimitee: no request running).
-    [[nodiscard]] uint32_t DelaiRestant() const noexcept;
+    // Milliseconds left at the tick count `maintenant` before the running request's deadline has passed
+    // (AttenteIllimitee: no request running).
+    [[nodiscard]] uint32_t DelaiRestant(uint32_t maintenant) const noexcept;
     // Ends the running request with its time-out's result (1460, or what the reply received so far checks as) when
-    // its deadline has passed. The caller handles the messages already queued first, so that what arrived is never
-    // judged late.
-    void JugeDelai();
+    // its deadline has passed at `maintenant`. The caller handles the messages already queued first, so that what
+    // arrived is never judged late.
+    void JugeDelai(uint32_t maintenant);
     // Ends the running request at once without a result: surFin is not called. Any pending resolution is forgotten.
     void AbandonneDemande() noexcept;
     [[nodiscard]] bool DemandeEnCours() const noexcept { return Etape != TEtape::Aucune; }

@@ -29,6 +29,16 @@ using ::testing::StartsWith;
 
 namespace {
 
+// Counts the updates of the journal pane's text.
+int MisesAJourJournal = 0;
+WNDPROC ProcedureJournal = nullptr;
+LRESULT CALLBACK EspionJournal(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == EM_REPLACESEL || message == WM_SETTEXT)
+        ++MisesAJourJournal;
+    return ::CallWindowProcA(ProcedureJournal, h, message, w, l);
+}
+
 // A name service that answers the "rapide" names at once and holds "lent.test" until the test lets it go. The
 // event is never closed: a resolving thread may still wait on it after its test has ended.
 HANDLE LibereLent()
@@ -537,4 +547,67 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
         ::DeleteFileA(log.c_str());
         ::DeleteFileA(Selection().c_str()); // every row checked again for the next case
     }
+}
+
+TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
+{
+    // The first row answers after 3 s; behind it 3000 rows refused at once wait to be recorded, all together.
+    TOptionsPointService lent;
+    lent.Retard = 3000;
+    TPointService premier;
+    ASSERT_EQ(premier.Demarre("127.0.5.71", 5010, lent), 0u);
+    std::vector<std::string> serveurs = {"127.0.5.71"};
+    serveurs.resize(3001, "127.0.5.72");
+    TForm1 &f = Ouvre({"/simultanes:1024", EcritDomaines(serveurs)}, 0);
+    const HWND h = f.Handle();
+    // Closed as the user would once the first row's reply has come, while the others are being recorded.
+    std::thread fermeur([&premier, h] {
+        for (int i = 0; i < 2000 && premier.NombreDemandes() == 0; ++i)
+            ::Sleep(10);
+        ::Sleep(3100);
+        ::PostMessageA(h, WM_CLOSE, 0, 0);
+    });
+    const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 60000);
+    fermeur.join();
+    ASSERT_TRUE(ferme);
+    // The close came between two results: the rows after it were never recorded.
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(log.back(), HasSubstr(A("Fin de la surveillance : ")));
+    EXPECT_LT(log.size(), 2u + 3000u) << log.size();
+}
+
+TEST_F(TestCycleSimultane, LignesJournaliseesEnsembleArriventEnsembleEtDansLOrdre)
+{
+    // 60 rows refused at once: 60 lines journaled within a few moments of each other.
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 60; ++i)
+        serveurs.push_back("127.0.5." + std::to_string(100 + i));
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:64", EcritDomaines(serveurs)});
+    MisesAJourJournal = 0;
+    ProcedureJournal = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(f.Memo1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EspionJournal)));
+    // Their episodes go on: one more cycle, 121 s later, journals an attempt for each, all together.
+    RedemarrageActif = true;
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    AvanceHorloge(121);
+    const DWORD debut = ::GetTickCount();
+    f.TimerDogTimer();
+    const DWORD ecoule = ::GetTickCount() - debut;
+    ::SetWindowLongPtrA(f.Memo1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcedureJournal));
+    // One update at most every 100 ms, and the last one at the end of the cycle, not one per line.
+    EXPECT_LE(MisesAJourJournal, static_cast<int>(ecoule / 100 + 2)) << ecoule;
+    const std::vector<std::string> pane = LignesCycle();
+    ASSERT_EQ(pane.size(), 120u);
+    // Row order, and the log file has the same lines, in the same order, after its dates.
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_EQ(log.size(), 121u);
+    for (size_t i = 0; i < 120; ++i) {
+        SCOPED_TRACE(i);
+        const std::string &serveur = serveurs[i % 60];
+        EXPECT_THAT(pane[i], StartsWith(serveur + "    ["));
+        EXPECT_THAT(pane[i], EndsWith(i < 60 ? A(" : Connexion refusée") : A("] Tente le redémarrage du service")));
+        EXPECT_THAT(log[i + 1], EndsWith(" " + pane[i]));
+    }
+    ::SetEvent(LibereRedemarrage());
 }

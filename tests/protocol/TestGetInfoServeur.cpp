@@ -209,7 +209,7 @@ TEST(DemandeInfoSansAttente, ReponseArriveePendantUnePauseNEstPasEnRetard)
     ASSERT_FALSE(fini);
     // This thread is held up well past the reply time-out without handling its messages: the reply comes meanwhile.
     ::Sleep(1500);
-    EXPECT_EQ(info.DelaiRestant(), 0u);
+    EXPECT_EQ(info.DelaiRestant(::GetTickCount()), 0u);
     ASSERT_TRUE(EtapeDemandes({&info}));
     EXPECT_TRUE(fini);
     EXPECT_EQ(info.ResultatDemande(), Code::Succes);
@@ -230,5 +230,5 @@ TEST(DemandeInfoSansAttente, SansReponseAuDelaDuDelai1460)
     ASSERT_TRUE(EtapeDemandes({&info}));
     EXPECT_TRUE(fini);
     EXPECT_EQ(info.ResultatDemande(), Code::DelaiDepasse);
-    EXPECT_EQ(info.DelaiRestant(), AttenteIllimitee);
+    EXPECT_EQ(info.DelaiRestant(::GetTickCount()), AttenteIllimitee);
 }

@@ -18,6 +18,7 @@
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
+#include "app/SurveilleUnServeur.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "env/FichierLog.h"
@@ -559,7 +560,7 @@ std::vector<std::string> DixMille(bool refus)
 
 // The first cycle of a window opened in this process on the list, with its figures.
 void PremierCycle(const std::string &dossier, const char *titre, const std::string &liste, const char *simultanes,
-                  const std::vector<std::string> &serveurs, double objectifS)
+                  const std::vector<std::string> &serveurs, double objectifS, bool secondCycle = false)
 {
     ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
     ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
@@ -577,7 +578,6 @@ void PremierCycle(const std::string &dossier, const char *titre, const std::stri
     const double cpu = CpuThread() - cpu0;
     const double pire = sonde.Arrete();
     const double duree = Secondes(debut, fin);
-    // The cycle's lines, in the pane and the log: each names its row, in row order.
     const std::vector<std::string> pane = form.Memo1.Lignes();
     std::vector<std::string> log;
     {
@@ -586,41 +586,62 @@ void PremierCycle(const std::string &dossier, const char *titre, const std::stri
         while (std::getline(f, l))
             log.push_back(l);
     }
-    size_t lignes = 0, repondants = 0;
-    bool ordrePane = true, ordreLog = true;
-    size_t ligneLog = 0;
-    for (size_t i = lignesAvant + 1; i < pane.size(); ++i) {
-        const size_t fin = pane[i].find("    [");
-        if (fin == std::string::npos)
+    // The cycle's lines, in the pane and the log (both keep only their newest lines): each names its row, and they
+    // must be the newest of the rows that journal, in row order.
+    const auto nomsCycle = [](const std::vector<std::string> &lignesTexte, size_t debut) {
+        std::vector<std::string> noms;
+        for (size_t i = debut; i < lignesTexte.size(); ++i) {
+            const size_t fin = lignesTexte[i].find("    [");
+            // In the log, the date and a blank come before the name.
+            const size_t nom = lignesTexte[i].find("127.");
+            if (fin != std::string::npos && nom < fin)
+                noms.push_back(lignesTexte[i].substr(nom, fin - nom));
+        }
+        return noms;
+    };
+    std::vector<std::string> attendus; // the rows that journal, in row order
+    size_t enErreur = 0, repondants = 0;
+    for (int ligne = 0; ligne < form.ListViewServeurs.NombreLignes(); ++ligne) {
+        if (form.Surveillant(ligne)->NbErreurs == 0)
             continue;
-        ++lignes;
-        const std::string nom = pane[i].substr(0, fin);
-        if (nom.rfind("127.0.10.", 0) == 0)
-            ++repondants;
+        ++enErreur;
+        attendus.push_back(serveurs[static_cast<size_t>(ligne)]);
     }
-    // Row order: the rows that journal are in list order, so their names repeat in the list's cycle of addresses.
-    size_t attendu = 0;
-    for (size_t i = lignesAvant + 1; i < pane.size() && ordrePane; ++i) {
-        const size_t fin = pane[i].find("    [");
-        if (fin == std::string::npos)
-            continue;
-        while (attendu < serveurs.size() && serveurs[attendu] != pane[i].substr(0, fin))
-            ++attendu;
-        ordrePane = attendu < serveurs.size();
-        ++attendu;
-        // The log has the same line, after its date.
-        while (ligneLog < log.size() && log[ligneLog].find(pane[i]) == std::string::npos)
-            ++ligneLog;
-        ordreLog = ordreLog && ligneLog < log.size();
-        ++ligneLog;
+    const auto enOrdre = [&attendus, &repondants](const std::vector<std::string> &noms) {
+        for (const std::string &n : noms)
+            if (n.rfind("127.0.10.", 0) == 0)
+                ++repondants;
+        return noms.size() <= attendus.size() &&
+               std::equal(noms.begin(), noms.end(), attendus.end() - static_cast<std::ptrdiff_t>(noms.size()));
+    };
+    const std::vector<std::string> nomsPane = nomsCycle(pane, lignesAvant);
+    const std::vector<std::string> nomsLog = nomsCycle(log, 0);
+    const bool ordrePane = enOrdre(nomsPane), ordreLog = enOrdre(nomsLog);
+    const size_t lignes = enErreur;
+    std::printf(
+        "%s : premier cycle %.1f s (objectif <= %.1f s, rapport %.2f), %zu lignes journalisees, %zu de serveurs "
+        "qui repondent ; les %zu dernieres du journal %s, les %zu dernieres du fichier LOG %s\n",
+        titre, duree, objectifS, duree / objectifS, lignes, repondants, nomsPane.size(),
+        ordrePane ? "dans l'ordre des lignes" : "PAS DANS L'ORDRE", nomsLog.size(),
+        ordreLog ? "dans l'ordre des lignes" : "PAS DANS L'ORDRE");
+    if (lignes == serveurs.size())
+        std::printf("%s : fil de la fenetre %.1f s de CPU, %.3f ms par ligne journalisee (objectif <= 1 ms), plus "
+                    "longue attente d'un message %.0f ms (objectif <= 250 ms)\n",
+                    titre, cpu, cpu * 1000 / static_cast<double>(lignes), pire);
+    else
+        std::printf(
+            "%s : fil de la fenetre %.1f s de CPU, %.3f ms par serveur, plus longue attente d'un message %.0f ms "
+            "(objectif <= 250 ms)\n",
+            titre, cpu, cpu * 1000 / static_cast<double>(serveurs.size()), pire);
+    if (secondCycle) {
+        // The connections are kept from now on: the cycles that follow the first one.
+        TSondeReponse sondeSuivant(form.Handle());
+        ::QueryPerformanceCounter(&debut);
+        form.TimerDogTimer();
+        ::QueryPerformanceCounter(&fin);
+        std::printf("%s : cycle suivant %.1f s = %.2f x 15 s, plus longue attente d'un message %.0f ms\n", titre,
+                    Secondes(debut, fin), Secondes(debut, fin) / 15, sondeSuivant.Arrete());
     }
-    std::printf("%s : premier cycle %.1f s (objectif <= %.0f s, rapport %.2f), %zu lignes dont %zu de serveurs qui "
-                "repondent, ordre des lignes %s dans le journal et %s dans le fichier LOG\n",
-                titre, duree, objectifS, duree / objectifS, lignes, repondants, ordrePane ? "juste" : "FAUX",
-                ordreLog ? "juste" : "FAUX");
-    std::printf("%s : fil de la fenetre %.1f s de CPU, %.3f ms par ligne journalisee (objectif <= 1 ms), plus longue "
-                "attente d'un message %.0f ms (objectif <= 250 ms)\n",
-                titre, cpu, lignes ? cpu * 1000 / static_cast<double>(lignes) : 0.0, pire);
     form.Detruit();
     Pompe(0);
 }
@@ -643,7 +664,7 @@ int DixMilleServeurs(const std::string &dossier)
                 Mediane(tGrand) / Mediane(tVide));
 
     PremierCycle(dossier, "10 000 dont 1000 muets, /simultanes:1024", listeMuets, "/simultanes:1024", DixMille(false),
-                 1.3 * 15);
+                 1.3 * 15, true);
     PremierCycle(dossier, "10 000 dont 1000 muets, /simultanes:256", listeMuets, "/simultanes:256", DixMille(false),
                  1.2 * 59);
     PremierCycle(dossier, "10 000 qui refusent, /simultanes:256", listeRefus, "/simultanes:256", DixMille(true), 30);
