@@ -46,6 +46,19 @@ BOOL WINAPI DesenregistreFactice(HANDLE)
 }
 const TFonctionsEvenements Factices{&EnregistreFactice, &RapporteFactice, &DesenregistreFactice};
 
+// An event log that hangs until the test lets it go.
+HANDLE LibereJournal()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+BOOL WINAPI RapporteBloque(HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCSTR *, LPVOID)
+{
+    ::WaitForSingleObject(LibereJournal(), 60000);
+    return TRUE;
+}
+const TFonctionsEvenements Bloques{&EnregistreFactice, &RapporteBloque, &DesenregistreFactice};
+
 // The restart of 127.0.5.51 fails with 1053; any other succeeds.
 uint32_t RedemarrageTest(const std::optional<std::string> &machine)
 {
@@ -237,5 +250,29 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
                 ::testing::EndsWith(A(" Historique des pannes inaccessible : 1 épisode(s) écrit(s) dans ") + date));
     EXPECT_THAT(log.back(), ::testing::HasSubstr(A("Fin de la surveillance : ")));
     ::DeleteFileA(date.c_str());
+}
+
+TEST_F(TestEvenementsEtHistorique, LignesPerduesPourLeJournalDesEvenementsDitesALaFermeture)
+{
+    (void)TermineEvenements(5000);
+    ::ResetEvent(LibereJournal());
+    RemplaceFonctionsEvenements(&Bloques);
+    // The event log hangs from the start line on: beyond the queue's bound, lines are dropped.
+    Ouvre({EcritDomaines({})});
+    for (size_t i = 0; i < CapaciteEvenements + 5; ++i)
+        SignaleEvenement(TGenreEvenement::ServiceOk, "ligne");
+    const uint32_t perdues = EvenementsPerdus();
+    ASSERT_GE(perdues, 5u);
+    Ferme();
+    const std::vector<std::string> log = LignesLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_THAT(log[log.size() - 2],
+                ::testing::EndsWith(" " + std::to_string(perdues) +
+                                    A(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements "
+                                      "Windows")));
+    EXPECT_THAT(log.back(), ::testing::HasSubstr(A("Fin de la surveillance : ")));
+    ::SetEvent(LibereJournal());
+    EXPECT_EQ(TermineEvenements(60000), 0u);
+    RemplaceFonctionsEvenements(&Factices);
 }
 } // namespace
