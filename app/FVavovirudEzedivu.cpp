@@ -288,20 +288,6 @@ void TForm1::FormCreate()
         return;
     }
 
-    ListViewServeurs.SuspendDessin(true);
-    for (const std::string &nom : *ListeServeurs) {
-        std::unique_ptr<TSurveilleUnServeur> surveillant;
-        try {
-            surveillant = std::make_unique<TSurveilleUnServeur>(nom);
-            surveillant->RedemarreSiMuet = RedemarrerSiMuet;
-        } catch (const std::bad_alloc &) {
-            // The row still shows the server; without a monitor the cycle passes it by.
-        }
-        // Its five columns are empty: a row's sub-items are until something is written to them.
-        if (ListViewServeurs.AjouteLigne(nom, ImageErreur, reinterpret_cast<LPARAM>(surveillant.get())) >= 0)
-            (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
-    }
-
     std::string personnel;
     (void)LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                             "Personal", personnel);
@@ -318,7 +304,25 @@ void TForm1::FormCreate()
         Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
     }
 
-    RestaureSelection();
+    // Each row is created checked or not, with its image, as the saved selection says: setting them afterwards
+    // would cost two more window messages per row.
+    const std::vector<bool> cochees = SelectionRestauree();
+    ListViewServeurs.SuspendDessin(true);
+    for (size_t i = 0; i < ListeServeurs->size(); ++i) {
+        const std::string &nom = (*ListeServeurs)[i];
+        std::unique_ptr<TSurveilleUnServeur> surveillant;
+        try {
+            surveillant = std::make_unique<TSurveilleUnServeur>(nom);
+            surveillant->RedemarreSiMuet = RedemarrerSiMuet;
+        } catch (const std::bad_alloc &) {
+            // The row still shows the server; without a monitor the cycle passes it by.
+        }
+        // Its five columns are empty: a row's sub-items are until something is written to them.
+        if (ListViewServeurs.AjouteLigne(nom, cochees[i] ? ImageEnCours : ImageNonCoche, cochees[i],
+                                         reinterpret_cast<LPARAM>(surveillant.get())) >= 0)
+            (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
+    }
+
     // Drawn once, after the rows and their check marks are all in place.
     ListViewServeurs.SuspendDessin(false);
     CheckBoxRedemarrer.DefinitCochee(true);

@@ -54,7 +54,8 @@ class TForm1 : public TUiFenetre
     void CheckBoxRedemarrerClick();
 
     // Selection of the monitored servers.
-    void RestaureSelection();
+    // Per server of the list, in its order: checked at start-up or not, as the saved selection says.
+    [[nodiscard]] std::vector<bool> SelectionRestauree() const;
     void CocheServeur(const std::string &nom);
     [[nodiscard]] std::vector<std::string> LibellesLignes() const;
     // Checks the first row whose caption (among those given, in row order) matches the name.

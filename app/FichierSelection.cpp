@@ -1,4 +1,7 @@
 #include "app/FichierSelection.h"
+#include "common/ComparaisonAscii.h"
+
+#include <unordered_set>
 
 std::vector<std::string> LitLignesSelection(std::string_view contenu)
 {
@@ -31,4 +34,30 @@ std::string EcritLignesSelection(const std::vector<std::string> &noms)
         texte += "\r\n";
     }
     return texte;
+}
+
+namespace
+{
+std::string MinusculesAscii(std::string texte)
+{
+    for (char &c : texte)
+        c = MinusculeAscii(c);
+    return texte;
+}
+} // namespace
+
+std::vector<bool> LignesCochees(const std::vector<std::string> &libelles, std::string_view contenu)
+{
+    std::unordered_set<std::string> noms;
+    for (const std::string &nom : LitLignesSelection(contenu))
+        noms.insert(MinusculesAscii(nom));
+    // Sets, not a search of every row for every name: a list of ten thousand servers is restored at every start.
+    std::unordered_set<std::string> dejaVus;
+    std::vector<bool> cochees(libelles.size(), false);
+    for (size_t ligne = 0; ligne < libelles.size(); ++ligne) {
+        std::string cle = MinusculesAscii(libelles[ligne]);
+        if (noms.contains(cle) && dejaVus.insert(std::move(cle)).second)
+            cochees[ligne] = true;
+    }
+    return cochees;
 }

@@ -27,23 +27,16 @@ void TForm1::CheckBoxRedemarrerClick()
     RedemarrageActif = CheckBoxRedemarrer.Cochee();
 }
 
-void TForm1::RestaureSelection()
+std::vector<bool> TForm1::SelectionRestauree() const
 {
     std::string contenu;
     const DWORD attributs =
         FichierSelection.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(FichierSelection.c_str());
     // No selection yet, or one that cannot be read: everything is monitored.
     if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        LitFichierEntier(FichierSelection, contenu) != 0) {
-        ButtonToutCocherClick();
-        return;
-    }
-    ButtonRienCocherClick();
-    // The captions are read from the list once: asking it again for every name would make restoring a long
-    // selection cost rows x names window messages.
-    const std::vector<std::string> libelles = LibellesLignes();
-    for (const std::string &nom : LitLignesSelection(contenu))
-        CocheServeurParmi(libelles, nom);
+        LitFichierEntier(FichierSelection, contenu) != 0)
+        return std::vector<bool>(ListeServeurs->size(), true);
+    return LignesCochees(*ListeServeurs, contenu);
 }
 
 void TForm1::CocheServeur(const std::string &nom)

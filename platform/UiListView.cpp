@@ -37,7 +37,7 @@ void TUiListView::DefinitImagesPetites(HIMAGELIST images) noexcept
     ListView_SetImageList(Liste, images, LVSIL_SMALL);
 }
 
-int TUiListView::AjouteLigne(const std::string &libelle, int image, LPARAM donnee) noexcept
+int TUiListView::AjouteLigne(const std::string &libelle, int image, bool coche, LPARAM donnee) noexcept
 {
     LVITEMA item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
@@ -45,7 +45,13 @@ int TUiListView::AjouteLigne(const std::string &libelle, int image, LPARAM donne
     item.pszText = const_cast<char *>(libelle.c_str());
     item.iImage = image;
     item.lParam = donnee;
-    return static_cast<int>(::SendMessageA(Liste, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    const auto ligne =
+        static_cast<int>(::SendMessageA(Liste, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    // A list with check boxes inserts every row unticked, whatever state it is given: only a ticked row needs
+    // another message.
+    if (ligne >= 0 && coche)
+        DefinitCoche(ligne, true);
+    return ligne;
 }
 
 int TUiListView::NombreLignes() const noexcept

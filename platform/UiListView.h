@@ -17,8 +17,8 @@ class TUiListView
     void AjouteColonne(const std::string &titre, int largeur) noexcept;
     void DefinitImagesPetites(HIMAGELIST images) noexcept;
 
-    // Appends a row; its index, or -1.
-    int AjouteLigne(const std::string &libelle, int image, LPARAM donnee) noexcept;
+    // Appends a row, its check box ticked or not; its index, or -1.
+    int AjouteLigne(const std::string &libelle, int image, bool coche, LPARAM donnee) noexcept;
     [[nodiscard]] int NombreLignes() const noexcept;
     void SupprimeTout() noexcept;
 

@@ -541,8 +541,9 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
         // sent, and the clock moves in steps.
         EXPECT_GE(ecoule.load(), 14500u);
         EXPECT_THAT(LignesCycle().at(0), HasSubstr(A("] Erreur n°1460 : ")));
-        if (cas.AvecAutres)
+        if (cas.AvecAutres) {
             EXPECT_EQ(repond.NombreDemandes(), 1u);
+        }
         Ferme();
         ::DeleteFileA(log.c_str());
         ::DeleteFileA(Selection().c_str()); // every row checked again for the next case

@@ -36,4 +36,23 @@ TEST(LignesSelection, EcritureCrLfApresChaqueLigne)
     const Lignes noms = {"A", "b", "\xE9t\xE9"};
     EXPECT_EQ(LitLignesSelection(EcritLignesSelection(noms)), noms);
 }
+
+TEST(LignesSelection, ChaqueNomCocheLaPremiereLigneDeCeNom)
+{
+    const Lignes libelles = {"SRV1", "srv2", "Srv1", "\xC9T\xC9", "\xE9t\xE9", "srv3", ""};
+    const struct
+    {
+        std::string Contenu;
+        std::vector<bool> Attendu;
+    } cas[] = {
+        {"", {false, false, false, false, false, false, false}},
+        // A name checks the first row of that name only, whatever its case, once even when saved twice.
+        {"srv1\r\nSRV1\r\n", {true, false, false, false, false, false, false}},
+        // Only the ASCII letters fold: the accented capitals are another name.
+        {"\xE9t\xE9\r\n", {false, false, false, false, true, false, false}},
+        {"inconnu\r\n\r\n", {false, false, false, false, false, false, true}},
+    };
+    for (const auto &c : cas)
+        EXPECT_EQ(LignesCochees(libelles, c.Contenu), c.Attendu) << '"' << c.Contenu << '"';
+}
 } // namespace

@@ -513,17 +513,28 @@ class TSondeReponse
                   ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r);
                   ::QueryPerformanceCounter(&b);
                   const double ms = Secondes(a, b) * 1000;
-                  if (ms > PireMs)
+                  if (ms > PireMs && !Fin)
                       PireMs = ms;
                   ::Sleep(20);
               }
+              Fini = true;
           })
     {
     }
     ~TSondeReponse() { Arrete(); }
+    // The window's thread calls this: it keeps handling messages until the probe has ended, or a probe sent just
+    // before would wait for it until its own time-out.
     double Arrete()
     {
         Fin = true;
+        while (!Fini) {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+            ::Sleep(1);
+        }
         if (Fil.joinable())
             Fil.join();
         return PireMs;
@@ -531,6 +542,7 @@ class TSondeReponse
 
   private:
     std::atomic<bool> Fin{false};
+    std::atomic<bool> Fini{false};
     std::atomic<double> PireMs{0};
     std::thread Fil;
 };
