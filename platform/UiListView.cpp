@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <climits>
 #include <vector>
 
 uint32_t TUiListView::Cree(HWND parent, UINT_PTR id, int x, int y, int largeur, int hauteur) noexcept
@@ -41,7 +42,7 @@ int TUiListView::AjouteLigne(const std::string &libelle, int image, bool coche, 
 {
     LVITEMA item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = NombreLignes();
+    item.iItem = INT_MAX; // past the last row: appended, without asking the control for its count first
     item.pszText = const_cast<char *>(libelle.c_str());
     item.iImage = image;
     item.lParam = donnee;
