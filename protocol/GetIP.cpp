@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 // Never destroyed, on purpose: a thread may still be resolving a name while the process runs its static
 // destructors at exit, and must find the cache and its lock whole. The system frees them with the process.
@@ -42,6 +43,43 @@ uint32_t ResolveurSysteme(const std::string &nom, std::string &adresse)
 }
 
 std::atomic<TResolveur> ResolveurActuel{&ResolveurSysteme};
+
+// Where each name's first entry is, so that a lookup does not compare the name with every entry: with ten thousand
+// servers it is asked twice per server and cycle. Entries are only ever appended, their names never change; a list
+// found shorter than what was indexed has been emptied, and is indexed again. Guarded by the cache's lock; never
+// destroyed, as the cache.
+struct TIndexStations
+{
+    std::unordered_map<std::string, int32_t> Premieres;
+    size_t Indexees = 0;
+};
+TIndexStations &Index = *new TIndexStations;
+
+std::string Cle(std::string_view nom)
+{
+    std::string cle(nom);
+    for (char &c : cle)
+        c = MinusculeAscii(c);
+    return cle;
+}
+
+void SynchroniseIndex()
+{
+    if (Stations.size() < Index.Indexees) {
+        Index.Premieres.clear();
+        Index.Indexees = 0;
+    }
+    for (; Index.Indexees < Stations.size(); ++Index.Indexees)
+        Index.Premieres.emplace(Cle(Stations[Index.Indexees].Nom.c_str()), static_cast<int32_t>(Index.Indexees));
+}
+
+int32_t ChercheStationUneAUne(std::string_view cherche) noexcept
+{
+    for (size_t i = 0; i < Stations.size(); ++i)
+        if (EgalSansCasseAscii(std::string_view(Stations[i].Nom.c_str()), cherche))
+            return static_cast<int32_t>(i);
+    return -1;
+}
 } // namespace
 
 void RemplaceResolveur(TResolveur resolveur) noexcept
@@ -53,10 +91,18 @@ int32_t ChercheStation(const std::string &nom) noexcept
 {
     // Zero-terminated comparison, as the names are C texts everywhere else.
     const std::string_view cherche(nom.c_str());
-    for (size_t i = 0; i < Stations.size(); ++i)
-        if (EgalSansCasseAscii(std::string_view(Stations[i].Nom.c_str()), cherche))
-            return static_cast<int32_t>(i);
-    return -1;
+    try {
+        SynchroniseIndex();
+        const auto it = Index.Premieres.find(Cle(cherche));
+        if (it == Index.Premieres.end())
+            return -1;
+        return it->second;
+    } catch (const std::exception &) {
+        // No memory for the index: every entry is compared instead, and the index is made again next time.
+        Index.Premieres.clear();
+        Index.Indexees = 0;
+        return ChercheStationUneAUne(cherche);
+    }
 }
 
 void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t index)
@@ -66,6 +112,7 @@ void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t
         Stations[static_cast<size_t>(index)].Instant = TicksActuels();
         return;
     }
+    SynchroniseIndex(); // first forgets an emptied list's names, which the new entry could take the place of
     Stations.push_back(TUneStation{nom, adresse, TicksActuels()});
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +29,15 @@ uint32_t ResolveurEssai(const std::string &nom, std::string &adresse)
         return WSAHOST_NOT_FOUND;
     adresse = it->second;
     return Code::Succes;
+}
+
+// The name with its ASCII letters all in capitals or all in small letters.
+std::string EnCasse(std::string nom, bool capitales)
+{
+    for (char &c : nom)
+        c = capitales ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                      : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return nom;
 }
 
 class Cache : public ::testing::Test
@@ -141,6 +151,30 @@ TEST_F(Cache, MemoriseStationIndexHorsLimitesAjoute)
     EXPECT_EQ(Stations[0].Nom, "x");
     EXPECT_EQ(Stations[0].Adresse, "10.0.0.7");
     EXPECT_EQ(Stations[1].Nom, "y");
+}
+
+TEST_F(Cache, DixMilleNomsChacunASaPremiereEntreeMemeApresUnVidage)
+{
+    const std::lock_guard<TVerrouStations> garde(VerrouStations);
+    for (int tour = 0; tour < 2; ++tour) {
+        // The second round finds the list emptied and filled again with other names at the same places.
+        const std::string prefixe = tour == 0 ? "Srv-" : "Autre-";
+        Stations.clear();
+        for (int i = 0; i < 10000; ++i) {
+            const std::string nom = prefixe + std::to_string(i);
+            if (tour == 0) { // the second round fills the list without looking first
+                ASSERT_EQ(ChercheStation(nom), -1) << nom;
+            }
+            MemoriseStation(nom, "10.0.0.1", -1);
+        }
+        // A second entry of a name (two threads resolved it at once) is never the one found.
+        Stations.push_back(TUneStation{prefixe + "5", "10.0.0.2", 0});
+        for (int i = 0; i < 10000; i += 999)
+            EXPECT_EQ(ChercheStation(EnCasse(prefixe + std::to_string(i), i % 2 == 0)), i);
+        EXPECT_EQ(ChercheStation(prefixe + "5"), 5);
+        EXPECT_EQ(ChercheStation(tour == 0 ? "Autre-1" : "Srv-1"), -1);
+        EXPECT_EQ(ChercheStation(prefixe + "1" + std::string("\0x", 2)), 1);
+    }
 }
 
 TEST_F(Cache, ResolveurDuSysteme)
