@@ -36,16 +36,6 @@ std::string EcritLignesSelection(const std::vector<std::string> &noms)
     return texte;
 }
 
-namespace
-{
-std::string MinusculesAscii(std::string texte)
-{
-    for (char &c : texte)
-        c = MinusculeAscii(c);
-    return texte;
-}
-} // namespace
-
 std::vector<bool> LignesCochees(const std::vector<std::string> &libelles, std::string_view contenu)
 {
     std::unordered_set<std::string> noms;

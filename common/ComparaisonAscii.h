@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 // Equality ignoring the case of the ASCII letters A to Z only; every other byte must match exactly.
@@ -15,4 +16,13 @@ constexpr bool EgalSansCasseAscii(std::string_view a, std::string_view b) noexce
         if (MinusculeAscii(a[i]) != MinusculeAscii(b[i]))
             return false;
     return true;
+}
+
+// The text with its ASCII letters A to Z in small letters: a key under which EgalSansCasseAscii texts are equal.
+inline std::string MinusculesAscii(std::string_view texte)
+{
+    std::string resultat(texte);
+    for (char &c : resultat)
+        c = MinusculeAscii(c);
+    return resultat;
 }

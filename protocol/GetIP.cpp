@@ -55,14 +55,6 @@ struct TIndexStations
 };
 TIndexStations &Index = *new TIndexStations;
 
-std::string Cle(std::string_view nom)
-{
-    std::string cle(nom);
-    for (char &c : cle)
-        c = MinusculeAscii(c);
-    return cle;
-}
-
 void SynchroniseIndex()
 {
     if (Stations.size() < Index.Indexees) {
@@ -70,7 +62,8 @@ void SynchroniseIndex()
         Index.Indexees = 0;
     }
     for (; Index.Indexees < Stations.size(); ++Index.Indexees)
-        Index.Premieres.emplace(Cle(Stations[Index.Indexees].Nom.c_str()), static_cast<int32_t>(Index.Indexees));
+        Index.Premieres.emplace(MinusculesAscii(Stations[Index.Indexees].Nom.c_str()),
+                                static_cast<int32_t>(Index.Indexees));
 }
 
 int32_t ChercheStationUneAUne(std::string_view cherche) noexcept
@@ -93,7 +86,7 @@ int32_t ChercheStation(const std::string &nom) noexcept
     const std::string_view cherche(nom.c_str());
     try {
         SynchroniseIndex();
-        const auto it = Index.Premieres.find(Cle(cherche));
+        const auto it = Index.Premieres.find(MinusculesAscii(cherche));
         if (it == Index.Premieres.end())
             return -1;
         return it->second;
