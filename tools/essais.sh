@@ -15,8 +15,7 @@ if [ "$(bash tools/largeur-machine.sh)" = 32 ]; then
     largeurs=(32 64)
 else
     largeurs=(64)
-    echo "== 32-bit suite NOT run: this machine does not run 32-bit programs ($pourquoi), so 32-bit Wine cannot;" \
-        "only the x86-64 build runs, under wine64"
+    echo "== 32-bit suite NOT run: $pourquoi; only the x86-64 build runs, under wine64"
 fi
 
 suite() {
