@@ -4,6 +4,7 @@
 // cycle that asks the servers one after the other.
 #include "app/FVavovirudEzedivu.h"
 
+#include "app/CycleSurveillance.h"
 #include "app/SurveilleUnServeur.h"
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
@@ -16,8 +17,6 @@
 #include <windows.h>
 
 namespace {
-constexpr uint32_t DelaiReponseMs = 15000;
-constexpr uint32_t DelaiConnexionMs = 10000;
 // The list is repainted at most this often while results are recorded.
 constexpr uint32_t PeriodeDessinMs = 100;
 // However many queries start or results end together, the window is served after at most this much work.
@@ -25,18 +24,24 @@ constexpr uint32_t PeriodeServiceMs = 50;
 // A deadline moves while the cycle waits (the request sent starts the reply's time): the deadlines are looked at
 // again at least this often.
 constexpr uint32_t AttenteMaxMs = 100;
+// While one peer floods the queue, each query in flight gets this many of its own messages handled per pass.
+constexpr uint32_t MessagesParQueryInondee = 2;
 
 // A row whose query was started, until its result is recorded.
 struct TEnCours
 {
     TForm1::TTourLigne Tour;
     bool Fini = false;
+    // What the query ended with, taken when it ended: the connection stays open after it, and a message the server
+    // sends on it before the row's turn to be recorded would otherwise replace the reply's service date.
+    uint32_t Code = 0;
+    std::string DateService;
 };
 } // namespace
 
 bool TForm1::ServiceFenetre()
 {
-    return TraiteMessagesEnAttente() && !FermetureDemandee;
+    return !TraiteMessagesEnAttente().Quitter && !FermetureDemandee;
 }
 
 void TForm1::CycleSimultane()
@@ -67,12 +72,18 @@ void TForm1::CycleSimultane()
             TEnCours &e = file.emplace_back();
             e.Tour = std::move(tour);
             ++enVol;
-            e.Tour.Surveillant->InfoServeur->LanceDemande(e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs,
-                                                          [&e, &enVol, &changement] {
-                                                              e.Fini = true;
-                                                              --enVol;
-                                                              changement = true;
-                                                          });
+            TGetInfoServeur *const info = e.Tour.Surveillant->InfoServeur.get();
+            info->LanceDemande(e.Tour.Nom, DelaiReponseMs, DelaiConnexionMs, [&e, &enVol, &changement, info] {
+                e.Code = info->ResultatDemande();
+                try {
+                    e.DateService = info->DateService;
+                } catch (const std::exception &) {
+                    // Short of memory: the row shows "(ancien)", as for a reply without a date.
+                }
+                e.Fini = true;
+                --enVol;
+                changement = true;
+            });
         }
 
         bool enregistre = false;
@@ -84,14 +95,11 @@ void TForm1::CycleSimultane()
                 debutTravail = ::GetTickCount();
                 continue;
             }
-            const TTourLigne &tour = file.front().Tour;
+            const TEnCours &fini = file.front();
             // Unchecked since its query started: recorded as an unchecked row is.
-            if (!ListViewServeurs.Coche(tour.Ligne)) {
-                ListViewServeurs.DefinitImage(tour.Ligne, ImageNonCoche);
-            } else {
-                const TGetInfoServeur &info = *tour.Surveillant->InfoServeur;
-                CollecteThread(tour);
-                EnregistreResultat(tour, info.ResultatDemande(), info.DateService);
+            if (!DecocheeDepuis(fini.Tour)) {
+                CollecteThread(fini.Tour);
+                EnregistreResultat(fini.Tour, fini.Code, fini.DateService);
             }
             file.pop_front();
             enregistre = true;
@@ -113,7 +121,16 @@ void TForm1::CycleSimultane()
         for (const TEnCours &e : file)
             if (!e.Fini)
                 attente = std::min(attente, e.Tour.Surveillant->InfoServeur->DelaiRestant(debutAttente));
-        if (!changement && AttendCondition(attente, 0, [&changement] { return changement; }) == Code::Quitter)
+        // A queue flooded by one peer must not hold the others' events back: after a pass cut short, each query in
+        // flight gets a few of its own messages handled.
+        const auto sesMessages = [&file] {
+            for (TEnCours &e : file)
+                if (!e.Fini && !e.Tour.Surveillant->InfoServeur->TraiteSesMessages(MessagesParQueryInondee))
+                    return false;
+            return true;
+        };
+        if (!changement && AttendCondition(attente, 0, [&changement] { return changement; }, sesMessages) ==
+                               Code::Quitter)
             break;
         if (EcartTicks(debutAttente, ::GetTickCount()) < attente)
             continue;

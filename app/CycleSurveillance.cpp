@@ -15,9 +15,6 @@
 bool CycleEnCours = false;
 
 namespace {
-constexpr uint32_t DelaiReponseMs = 15000;
-constexpr uint32_t DelaiConnexionMs = 10000;
-
 // Result codes are shown as the signed 32-bit numbers they are: a peer's negative error code reads -5, as the
 // restart result does, not 4294967291.
 std::string TexteCode(uint32_t code)
@@ -111,15 +108,28 @@ void TForm1::SurveilleLigne(int ligne)
     if (!DebuteTour(ligne, tour))
         return;
     CollecteThread(tour);
+    // The query may hold this thread for seconds (a name resolved in line, a log file held by another program):
+    // what the row has journaled is in the pane and on disk before it.
+    VideJournal();
     TSurveilleUnServeur *const s = tour.Surveillant;
     const uint32_t code = s->InfoServeur->DemandeInfo(tour.Nom, DelaiReponseMs, DelaiConnexionMs);
     if (FermetureDemandee)
         return;
-    // The switch as it stands now: a click during the query counts for this very row.
-    EnregistreResultat(tour, code, s->InfoServeur->DateService);
+    // The check box and the switch as they stand now: a click during the query counts for this very row.
+    if (!DecocheeDepuis(tour))
+        EnregistreResultat(tour, code, s->InfoServeur->DateService);
+    VideJournal();
     // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
     // painting what it has invalidated is enough, and costs far less than repainting the whole window.
     ::UpdateWindow(ListViewServeurs.Handle());
+}
+
+bool TForm1::DecocheeDepuis(const TTourLigne &tour)
+{
+    if (ListViewServeurs.Coche(tour.Ligne))
+        return false;
+    ListViewServeurs.DefinitImage(tour.Ligne, ImageNonCoche);
+    return true;
 }
 
 void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService)
@@ -155,7 +165,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
         const bool episodeOuvert = s->DebutErreur != 0;
         s->TermineErreur();
         if (episodeOuvert)
-            EcritEpisodeTermine(tour);
+            AjouteEpisodeTermine(tour);
         if (s->ErreurSignalee) {
             Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"), TGenreEvenement::ServiceOk);
             s->ErreurSignalee = false;
@@ -163,7 +173,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
     }
 }
 
-void TForm1::EcritEpisodeTermine(const TTourLigne &tour)
+void TForm1::AjouteEpisodeTermine(const TTourLigne &tour)
 {
     const TSurveilleUnServeur &s = *tour.Surveillant;
     try {
@@ -176,7 +186,9 @@ void TForm1::EcritEpisodeTermine(const TTourLigne &tour)
         e.TexteErreur = s.TextePremiereErreur;
         e.Tentatives = s.TentativesEpisode;
         e.ResultatDerniereTentative = s.ResultatDerniereTentative;
-        EcritEpisode(e);
+        // Written with the journal's next hand-over, with every other episode ended meanwhile.
+        AjouteEpisode(e);
+        HistoriqueAEcrire = true;
     } catch (const std::exception &) {
         // The history goes without this episode; the cycle goes on.
     }

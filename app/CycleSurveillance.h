@@ -1,5 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <string>
+
+// A server's time to answer once asked, and its time to accept the connection (and, when the servers are asked
+// several at once, the name service's time to resolve its name).
+inline constexpr uint32_t DelaiReponseMs = 15000;
+inline constexpr uint32_t DelaiConnexionMs = 10000;
 
 // A watch cycle is running: a tick or a start message that arrives meanwhile is dropped.
 extern bool CycleEnCours;

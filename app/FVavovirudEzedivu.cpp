@@ -38,8 +38,9 @@ constexpr UINT IntervalleTimerDog = 10000;
 constexpr uint32_t DelaiFinEvenementsMs = 1000;
 // How long a close tries at most to write the outage history before its lines go to a dated file beside it.
 constexpr uint32_t DelaiFinHistoriqueMs = 1000;
-// Lines journaled during a cycle reach the pane and the log file at most this long after the previous ones: a pane
-// and a log file updated once for many lines cost the window far less than once per line.
+// During a cycle that asks several servers at once, journal lines reach the pane and the log file this long after
+// the previous hand-over, longer while a hand-over costs much (see VideJournalSiDu), never more than the maximum: a
+// pane and a log file updated once for many lines cost the window far less than once per line.
 constexpr uint32_t PeriodeJournalMs = 100;
 constexpr uint32_t PeriodeJournalMaxMs = 250;
 
@@ -208,12 +209,13 @@ void TForm1::Journalise(const std::string &ligne)
         VideJournal();
         return;
     }
-    // During a cycle that waits for a server, the timer hands the lines over.
+    // During a cycle, the one-after-the-other cycle hands the lines over after each step of a row's turn; during a
+    // cycle that waits for many servers at once, the timer hands them over meanwhile.
     if (!TimerJournal.Actif())
         (void)TimerJournal.Demarre(Handle(), IdTimerJournal, PeriodeJournalMs);
 }
 
-void TForm1::VideJournal()
+void TForm1::VideJournal(bool avecHistorique)
 {
     TimerJournal.Arrete();
     const uint32_t debut = ::GetTickCount();
@@ -221,6 +223,11 @@ void TForm1::VideJournal()
         Memo1.AjouteLignes(JournalEnAttente);
         EcritLignesLog(JournalEnAttente);
         JournalEnAttente.clear();
+    }
+    // The history as soon as the journal: a crash or a forced logoff must not lose an episode that the log has.
+    if (avecHistorique && HistoriqueAEcrire) {
+        HistoriqueAEcrire = false;
+        (void)EcritHistoriqueEnAttente();
     }
     DernierVidageJournal = ::GetTickCount();
     DureeDernierVidage = EcartTicks(debut, DernierVidageJournal);
@@ -349,8 +356,14 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::FormClose()
 {
-    Journalise(TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale()),
-               TGenreEvenement::FinSurveillance);
+    const std::string fin = TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale());
+    // Its event is queued first, so that the count of the lines the event log had to drop includes it; the count
+    // comes before it in the journal.
+    SignaleEvenement(TGenreEvenement::FinSurveillance, fin);
+    if (const uint32_t perdus = EvenementsPerdus())
+        Journalise(std::to_string(perdus) +
+                   TexteAnsi(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements Windows"));
+    Journalise(fin);
 }
 
 void TForm1::FormDestroy()
@@ -383,17 +396,21 @@ bool TForm1::EtapesFermeture()
     if (!FormCloseQuery())
         return false;
     FermetureFaite = true;
-    EcritEpisodesOuverts();
-    JournaliseFinHistoriqueEtEvenements();
+    // Windows may end the process at any moment now: the journal's waiting lines go first, then the outage history
+    // in one opening of its file, then the end line.
+    VideJournal(false);
+    AjouteEpisodesOuverts();
+    JournaliseFinHistorique();
     FormClose();
-    VideJournal();
+    VideJournal(false);
     // The end line reaches the event log before the process goes, unless the event log hangs.
     (void)TermineEvenements(DelaiFinEvenementsMs);
     return true;
 }
 
-void TForm1::JournaliseFinHistoriqueEtEvenements()
+void TForm1::JournaliseFinHistorique()
 {
+    HistoriqueAEcrire = false;
     const TClotureHistorique cloture = TermineHistorique(DelaiFinHistoriqueMs);
     if (cloture.LignesDatees != 0)
         Journalise(TexteAnsi("Historique des pannes inaccessible : ") + std::to_string(cloture.LignesDatees) +
@@ -407,12 +424,9 @@ void TForm1::JournaliseFinHistoriqueEtEvenements()
         }
         Journalise(ligne);
     }
-    if (const uint32_t perdus = EvenementsPerdus())
-        Journalise(std::to_string(perdus) +
-                   TexteAnsi(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements Windows"));
 }
 
-void TForm1::EcritEpisodesOuverts()
+void TForm1::AjouteEpisodesOuverts()
 {
     const int n = ListViewServeurs.Handle() ? ListViewServeurs.NombreLignes() : 0;
     for (int ligne = 0; ligne < n; ++ligne) {
@@ -428,7 +442,7 @@ void TForm1::EcritEpisodesOuverts()
             e.TexteErreur = s->TextePremiereErreur;
             e.Tentatives = s->TentativesEpisode;
             e.ResultatDerniereTentative = s->ResultatDerniereTentative;
-            EcritEpisode(e);
+            AjouteEpisode(e);
         } catch (const std::exception &) {
             // The history goes without this episode; closing goes on.
         }

@@ -35,8 +35,10 @@ class TForm1 : public TUiFenetre
     // Creates the window, which runs FormCreate, and shows it; 0 or the Windows error code.
     [[nodiscard]] uint32_t Cree(int affichage);
 
-    // Journals the line: it reaches the journal pane and then the log file with the lines journaled with it, at
-    // once outside a watch cycle, within 100 ms and at the cycle's end during one.
+    // Journals the line: it reaches the journal pane and then the log file with the lines journaled with it. Outside
+    // a watch cycle at once; in the one-after-the-other cycle at the end of each step of the row's turn, before
+    // anything that may hold this thread; in the cycle that asks several servers at once, in batches, at most
+    // PeriodeJournalMaxMs after the previous hand-over, and at the cycle's end.
     void Journalise(const std::string &ligne);
     // The same, and the line goes to the Windows event log as an event of its kind.
     void Journalise(const std::string &ligne, TGenreEvenement genre);
@@ -160,15 +162,18 @@ class TForm1 : public TUiFenetre
     void FinDeSession();
     // After the closing steps: the window goes now, or once the cycle waiting further down the stack has unwound.
     void TermineFenetre();
-    // The episodes still open go to the outage history, with no end and their length so far.
-    void EcritEpisodesOuverts();
-    // The episode that a success has just ended goes to the outage history.
-    void EcritEpisodeTermine(const TTourLigne &tour);
+    // The episodes still open are queued for the outage history, with no end and their length so far.
+    void AjouteEpisodesOuverts();
+    // The episode that a success has just ended is queued for the outage history, written at the next hand-over.
+    void AjouteEpisodeTermine(const TTourLigne &tour);
     // Runs a cycle and then, when the window was closed during it, destroys the window now that nothing
     // waits on it any more.
     void LanceCycle();
     // One server's turn in the watch cycle, asked and recorded at once.
     void SurveilleLigne(int ligne);
+    // A row whose query has ended and that was unchecked meanwhile gets the image of an unchecked row and nothing
+    // else: no column, no line, no restart. True in that case.
+    [[nodiscard]] bool DecocheeDepuis(const TTourLigne &tour);
     // The watch cycle that asks up to Simultanes servers at a time and records their results in row order.
     void CycleSimultane();
     // The start of a row's turn: its image. False when the row is not asked in this cycle (not checked, no
@@ -182,12 +187,14 @@ class TForm1 : public TUiFenetre
     // Handles the messages already queued; false when the cycle must stop (the window is closing, or the session
     // ends).
     [[nodiscard]] bool ServiceFenetre();
-    // The lines journaled since the last hand-over go to the pane and the log file, together.
-    void VideJournal();
-    // The same once 100 ms have passed since the last hand-over, or four times its length when that is longer.
+    // The lines journaled since the last hand-over go to the pane and the log file, together; then, in one opening
+    // of the file, the episodes that ended meanwhile go to the outage history, unless avecHistorique is false.
+    void VideJournal(bool avecHistorique = true);
+    // The same once PeriodeJournalMs have passed since the last hand-over, or twice the time the last one took when
+    // that is longer, but never more than PeriodeJournalMaxMs.
     void VideJournalSiDu();
-    // What the close could not put into the outage history, and the lines the event log had to drop, in the journal.
-    void JournaliseFinHistoriqueEtEvenements();
+    // Writes the outage history at the close, and journals what it could not take.
+    void JournaliseFinHistorique();
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
@@ -199,6 +206,8 @@ class TForm1 : public TUiFenetre
     bool FermetureFaite = false;
     // Journaled lines not yet in the pane and the log file, and when they were last handed over.
     std::vector<std::string> JournalEnAttente;
+    // Episodes have ended since the last hand-over: the outage history is written with it.
+    bool HistoriqueAEcrire = false;
     uint32_t DernierVidageJournal = 0;
     uint32_t DureeDernierVidage = 0; // ms the last hand-over took
 };

@@ -96,16 +96,11 @@ void TSurveilleUnServeur::TermineErreur()
 
 bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code)
 {
-    return TesteRedemarrage(code, RedemarrageActif);
-}
-
-bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code, bool redemarrageActif)
-{
     if (DebutErreur == 0)
         return false;
     // The time in error advances even when no restart is allowed.
     DureeErreur = EcouleDansEpisode();
-    if (!redemarrageActif)
+    if (!RedemarrageActif)
         return false;
     if (DureeErreur <= DelaiRedemarrage)
         return false;

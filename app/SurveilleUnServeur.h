@@ -24,10 +24,9 @@ class TSurveilleUnServeur
     void DebuteErreur();
     // The open episode ends: its length goes to the total, and the episode to DernierEpisode.
     void TermineErreur();
-    // Restart decision after a failed query; true when a restart attempt was started.
+    // Restart decision after a failed query, with the restart switch as it stands now; true when a restart attempt
+    // was started.
     [[nodiscard]] bool TesteRedemarrage(uint32_t code);
-    // The same decision with the restart switch as it stood when the query was started.
-    [[nodiscard]] bool TesteRedemarrage(uint32_t code, bool redemarrageActif);
 
     // Absent for the local computer.
     std::optional<std::string> NomMachine;

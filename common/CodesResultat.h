@@ -23,4 +23,5 @@ inline constexpr uint32_t WsaBoucle = 10062;         // WSAELOOP
 inline constexpr uint32_t WsaHoteEteint = 10064;     // WSAEHOSTDOWN
 inline constexpr uint32_t WsaHoteInaccessible = 10065; // WSAEHOSTUNREACH
 inline constexpr uint32_t WsaSystemeNonPret = 10091; // WSASYSNOTREADY
+inline constexpr uint32_t WsaEssaieEncore = 11002;   // WSATRY_AGAIN: the name service did not answer in time
 } // namespace Code

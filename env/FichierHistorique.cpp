@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@ namespace {
 std::deque<std::string> EnAttente;
 // Episodes lost since the last close.
 uint32_t Perdues = 0;
+uint32_t Ouvertures = 0;
 
 // At the close, the tries on a held history are this far apart.
 constexpr DWORD IntervalleCloture = 50;
@@ -33,6 +35,7 @@ std::string Titres()
 // Opens the history, creating it when it is missing, without waiting for another process.
 [[nodiscard]] uint32_t OuvreHistorique(THandleFichier &fichier) noexcept
 {
+    ++Ouvertures;
     if (!FichierOrdinaireExiste(FichierHistorique)) {
         // CREATE_NEW: another process may have created it in between, and it must not be truncated. Held
         // until its titles and lines are in, so that no other line can come before the titles.
@@ -44,14 +47,9 @@ std::string Titres()
     return EssaieOuvrirFichierPartage(FichierHistorique, fichier);
 }
 
-[[nodiscard]] bool FinALaTaille(HANDLE fichier, uint64_t taille) noexcept
-{
-    LARGE_INTEGER position{};
-    position.QuadPart = static_cast<LONGLONG>(taille);
-    return ::SetFilePointerEx(fichier, position, nullptr, FILE_BEGIN) && ::SetEndOfFile(fichier);
-}
-
-// Appends the waiting lines one by one to the open history, each leaving the wait once it is in.
+// Appends the waiting lines to the open history, in as few writes as the cut allows: each write ends with the line
+// that brings the file to the cut's size, so that the cut falls where writing the lines one by one would put it.
+// Lines leave the wait once they are in.
 [[nodiscard]] uint32_t EcritLesLignes(HANDLE fichier)
 {
     LARGE_INTEGER lue{};
@@ -59,16 +57,21 @@ std::string Titres()
         return DerniereErreurOu(ERROR_READ_FAULT);
     uint64_t taille = static_cast<uint64_t>(lue.QuadPart);
     while (!EnAttente.empty()) {
-        const std::string texte = taille == 0 ? Titres() + EnAttente.front() : EnAttente.front();
-        if (!EcritTout(fichier, texte)) {
+        std::string lot = taille == 0 ? Titres() : std::string();
+        size_t lignes = 0;
+        while (lignes < EnAttente.size()) {
+            lot += EnAttente[lignes++];
+            if (taille + lot.size() >= TailleCoupeHistorique)
+                break;
+        }
+        if (!EcritTout(fichier, lot)) {
             const uint32_t erreur = DerniereErreurOu(ERROR_WRITE_FAULT);
             // Half a line would spoil the record written after it: the file ends where it did.
-            (void)FinALaTaille(fichier, taille);
+            (void)PlaceEtTronque(fichier, taille);
             return erreur;
         }
-        EnAttente.pop_front();
-        taille += texte.size();
-        // Episodes are rare: the size is looked at after every line, as when each line was written alone.
+        EnAttente.erase(EnAttente.begin(), EnAttente.begin() + static_cast<std::ptrdiff_t>(lignes));
+        taille += lot.size();
         if (taille >= TailleCoupeHistorique) {
             CoupeFichierOuvert(fichier, &CoupeHistorique);
             LARGE_INTEGER fin{};
@@ -82,17 +85,18 @@ std::string Titres()
 }
 
 // Creates the dated file under the first free name: another console closing in the same second, or an earlier
-// run of this one, keeps its own file whole.
+// run of this one, keeps its own file whole. `chemin` is set only when the file was made.
 [[nodiscard]] uint32_t CreeFichierDate(TDateHeure quand, THandleFichier &fichier, std::string &chemin)
 {
     uint32_t erreur = ERROR_FILE_EXISTS;
     for (unsigned numero = 1; numero <= NumeroDateMax; ++numero) {
-        chemin = CheminHistoriqueDate(FichierHistorique, quand, numero);
-        THandleFichier cree(::CreateFileA(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+        std::string essai = CheminHistoriqueDate(FichierHistorique, quand, numero);
+        THandleFichier cree(::CreateFileA(essai.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
         const DWORD derniere = ::GetLastError();
         if (cree) {
             fichier = std::move(cree);
+            chemin = std::move(essai);
             return 0;
         }
         erreur = derniere != 0 ? derniere : ERROR_OPEN_FAILED;
@@ -129,7 +133,7 @@ void EcritFichierDate(TClotureHistorique &cloture)
 }
 } // namespace
 
-void EcritEpisode(const TEpisodePanne &episode)
+void AjouteEpisode(const TEpisodePanne &episode)
 {
     if (FichierHistorique.empty())
         return;
@@ -144,6 +148,11 @@ void EcritEpisode(const TEpisodePanne &episode)
         // No memory left for the line: the history goes without this episode.
         ++Perdues;
     }
+}
+
+void EcritEpisode(const TEpisodePanne &episode)
+{
+    AjouteEpisode(episode);
     (void)EcritHistoriqueEnAttente();
 }
 
@@ -193,4 +202,9 @@ TClotureHistorique TermineHistorique(uint32_t delaiMaxMs) noexcept
 size_t LignesHistoriqueEnAttente() noexcept
 {
     return EnAttente.size();
+}
+
+uint32_t OuverturesHistorique() noexcept
+{
+    return Ouvertures;
 }

@@ -15,8 +15,11 @@ extern std::string FichierHistorique;
 // Beyond this many lines waiting for the file, each new one pushes out the oldest waiting line.
 inline constexpr size_t CapaciteHistorique = 10000;
 
-// Puts the episode's line after those still waiting, then tries once, without waiting, to write them all (see
-// EcritHistoriqueEnAttente). Never fails visibly; nothing happens while FichierHistorique is empty.
+// Puts the episode's line after those still waiting, to be written by the next EcritHistoriqueEnAttente: a caller
+// that ends many episodes at once opens the file once for all of them. Never fails visibly; nothing happens while
+// FichierHistorique is empty.
+void AjouteEpisode(const TEpisodePanne &episode);
+// The same, then one try, without waiting, to write every waiting line.
 void EcritEpisode(const TEpisodePanne &episode);
 
 // Tries once, without waiting, to open the history and append every waiting line in order: the column titles
@@ -29,7 +32,7 @@ uint32_t EcritHistoriqueEnAttente() noexcept;
 struct TClotureHistorique
 {
     uint32_t LignesDatees = 0; // lines written to the dated file
-    std::string FichierDate;   // its full path; empty when no line was left to put there
+    std::string FichierDate;   // its full path; empty when none was made (no line left, or it could not be created)
     uint32_t Erreur = 0;       // 0, or why the dated file could not take them all (the others are lost)
     uint32_t Perdues = 0;      // episodes lost since the last close: pushed out of a full wait, or not dated
 };
@@ -41,3 +44,5 @@ struct TClotureHistorique
 
 // Lines waiting for the history file.
 [[nodiscard]] size_t LignesHistoriqueEnAttente() noexcept;
+// How many times the history file was opened, or tried, since the start: what its writers cost, for tests.
+[[nodiscard]] uint32_t OuverturesHistorique() noexcept;

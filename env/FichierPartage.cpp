@@ -13,13 +13,6 @@ namespace {
 constexpr DWORD AttenteMaxPartage = 5000;
 constexpr DWORD IntervallePartage = 10;
 
-[[nodiscard]] bool PlaceEtTronque(HANDLE fichier, uint64_t position) noexcept
-{
-    LARGE_INTEGER distance{};
-    distance.QuadPart = static_cast<LONGLONG>(position);
-    return ::SetFilePointerEx(fichier, distance, nullptr, FILE_BEGIN) && ::SetEndOfFile(fichier);
-}
-
 // Writes `contenu` from byte `position` on and ends the file just after it.
 [[nodiscard]] bool RemplaceDepuis(HANDLE fichier, uint64_t position, std::string_view contenu) noexcept
 {
@@ -45,6 +38,13 @@ constexpr DWORD IntervallePartage = 10;
     return true;
 }
 } // namespace
+
+bool PlaceEtTronque(HANDLE fichier, uint64_t position) noexcept
+{
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(position);
+    return ::SetFilePointerEx(fichier, distance, nullptr, FILE_BEGIN) && ::SetEndOfFile(fichier);
+}
 
 bool FichierOrdinaireExiste(const std::string &chemin) noexcept
 {

@@ -16,6 +16,8 @@
 [[nodiscard]] uint32_t OuvreFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
 // The same in one attempt, for a file that must never be waited for: 32 at once while another process holds it.
 [[nodiscard]] uint32_t EssaieOuvrirFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
+// Ends the file at that position (from its start), which becomes the position for what is written next.
+[[nodiscard]] bool PlaceEtTronque(HANDLE fichier, uint64_t position) noexcept;
 // Writes every byte at the file's position: in one call unless they exceed 1 MB.
 [[nodiscard]] bool EcritTout(HANDLE fichier, std::string_view octets) noexcept;
 

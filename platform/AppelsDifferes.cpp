@@ -7,7 +7,6 @@
 
 namespace {
 constexpr char NomClasse[] = "TRecepteurAppels";
-constexpr UINT MessageAppel = WM_APP + 1;
 
 LRESULT CALLBACK ProcedureRecepteur(HWND fenetre, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <functional>
 
+// The message that carries a call to the receiver.
+inline constexpr UINT MessageAppel = WM_APP + 1;
+
 // The calling thread's receiver, created on first use; nullptr when the thread can have none (the error is left as
 // the thread's last OS error).
 [[nodiscard]] HWND RecepteurAppelsDuThread() noexcept;

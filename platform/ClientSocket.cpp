@@ -143,6 +143,11 @@ TClientSocket::~TClientSocket()
         Aiguillage->Desinscrit(Message);
 }
 
+HWND TClientSocket::FenetreEvenements() const noexcept
+{
+    return Aiguillage != nullptr ? Aiguillage->Fenetre.get() : nullptr;
+}
+
 uint32_t TClientSocket::Address(const std::string &adresse) noexcept
 {
     if (EgalSansCasseAscii(adresse, AdresseTexte))

@@ -68,6 +68,10 @@ class TClientSocket
     [[nodiscard]] TClientWinSocket &Socket() noexcept { return Connexion; }
     // The system socket of the current attempt or connection; INVALID_SOCKET when closed.
     [[nodiscard]] SOCKET Handle() const noexcept { return Prise.get(); }
+    // Where this socket's events are queued: the thread's hidden window and the socket's own message number (null
+    // and 0 when it has none), for a caller that must handle them before judging a time-out.
+    [[nodiscard]] HWND FenetreEvenements() const noexcept;
+    [[nodiscard]] UINT MessageEvenements() const noexcept { return Message; }
 
   private:
     friend class TClientWinSocket;

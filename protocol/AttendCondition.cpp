@@ -18,40 +18,59 @@ bool Filtre(UINT message, uint32_t filtres) noexcept
     return (filtres & FiltreAttente::Souris) != 0 && message >= WM_MOUSEFIRST && message <= 0x020A;
 }
 
-// Takes the next queued message, if any, and dispatches it unless filtered. False when the queue was empty or a
-// quit request came; `quitter` tells which (the request is posted again: the program's own loop must still see it).
-bool TraiteMessageSuivant(uint32_t filtres, bool &quitter)
+// One pass: messages are taken and dispatched (unless filtered) until the queue is empty, the condition holds, or
+// dureeMaxMs have passed.
+TPasseMessages Passe(uint32_t dureeMaxMs, uint32_t filtres, const std::function<bool()> &condition, bool &vraie)
 {
-    quitter = false;
-    MSG m;
-    if (!::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-        return false;
-    if (m.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(m.wParam));
-        quitter = true;
-        return false;
+    TPasseMessages passe;
+    vraie = false;
+    const uint32_t debut = ::GetTickCount();
+    for (;;) {
+        MSG m;
+        if (!::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            break;
+        if (m.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(m.wParam));
+            passe.Quitter = true;
+            break;
+        }
+        if (!Filtre(m.message, filtres)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageA(&m);
+        }
+        if (condition && condition()) {
+            vraie = true;
+            break;
+        }
+        if (EcartTicks(debut, ::GetTickCount()) >= dureeMaxMs) {
+            passe.Coupee = true;
+            break;
+        }
     }
-    if (!Filtre(m.message, filtres)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessageA(&m);
-    }
-    return true;
+    passe.Instant = ::GetTickCount();
+    return passe;
 }
 } // namespace
 
-uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<bool()> &condition)
+uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<bool()> &condition,
+                         const std::function<bool()> &sesMessages)
 {
     const uint32_t debut = ::GetTickCount();
     for (;;) {
         if (condition && condition())
             return Code::Succes;
-        bool quitter = false;
-        while (TraiteMessageSuivant(filtres, quitter)) {
+        bool vraie = false;
+        const TPasseMessages passe = Passe(DureePasseMessagesMs, filtres, condition, vraie);
+        if (vraie)
+            return Code::Succes;
+        if (passe.Quitter)
+            return Code::Quitter;
+        if (passe.Coupee && sesMessages) {
+            if (!sesMessages())
+                return Code::Quitter;
             if (condition && condition())
                 return Code::Succes;
         }
-        if (quitter)
-            return Code::Quitter;
         uint32_t pas = PasAttenteMax;
         if (delai != AttenteIllimitee) {
             const uint32_t ecoule = EcartTicks(debut, ::GetTickCount());
@@ -61,15 +80,34 @@ uint32_t AttendCondition(uint32_t delai, uint32_t filtres, const std::function<b
             if (delai - ecoule < pas)
                 pas = delai - ecoule + 1;
         }
+        if (passe.Coupee)
+            continue; // messages are still waiting: no sleep
         // Instead of sleeping blindly: wake at once when a message or input arrives.
         ::MsgWaitForMultipleObjectsEx(0, nullptr, pas, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
-bool TraiteMessagesEnAttente()
+TPasseMessages TraiteMessagesEnAttente(uint32_t dureeMaxMs)
 {
-    bool quitter = false;
-    while (TraiteMessageSuivant(0, quitter)) {
+    bool vraie = false;
+    return Passe(dureeMaxMs, 0, {}, vraie);
+}
+
+bool TraiteMessagesDe(const TSourceMessages &source, uint32_t nombre, const std::function<bool()> &condition)
+{
+    for (uint32_t n = 0; n < nombre && source.Fenetre; ++n) {
+        MSG m;
+        if (!::PeekMessageA(&m, source.Fenetre, source.Premier, source.Dernier, PM_REMOVE))
+            return true;
+        // A quit request is handed out whatever the filter asks for.
+        if (m.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(m.wParam));
+            return false;
+        }
+        ::TranslateMessage(&m);
+        ::DispatchMessageA(&m);
+        if (condition && condition())
+            return true;
     }
-    return !quitter;
+    return true;
 }

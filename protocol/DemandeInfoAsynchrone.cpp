@@ -4,6 +4,7 @@
 #include "common/AdresseIPv4.h"
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
+#include "platform/AppelsDifferes.h"
 #include "protocol/AttendCondition.h"
 #include "protocol/EnvoieMessage.h"
 
@@ -17,7 +18,9 @@ void TGetInfoServeur::LanceDemande(const std::string &serveur, uint32_t delaiRep
     AbandonneDemande();
     EffaceChamps();
     DelaiReponseAsynchrone = delaiReponse;
-    // One deadline from the start: a name that never comes back ends as a connection that never completes.
+    DelaiConnexionAsynchrone = delaiConnexion;
+    // The resolution's time starts when a resolving thread takes the name (see DelaiRestant), so that names queued
+    // behind a busy name service are not timed meanwhile.
     DebutEtape = ::GetTickCount();
     DelaiEtape = delaiConnexion;
     SurFin = std::move(surFin);
@@ -50,7 +53,10 @@ void TGetInfoServeur::SuiteResolution(uint32_t code, const std::string &adresse)
         TermineDemande(ouverture);
         return;
     }
+    // The connection has its own time, from now: a slow name service does not shorten it.
     Etape = TEtape::Connexion;
+    DebutEtape = ::GetTickCount();
+    DelaiEtape = DelaiConnexionAsynchrone;
     // A connection kept from the previous request is there at once.
     AvanceConnexion();
 }
@@ -78,7 +84,15 @@ uint32_t TGetInfoServeur::DelaiRestant(uint32_t maintenant) const noexcept
 {
     if (Etape == TEtape::Aucune)
         return AttenteIllimitee;
-    const uint32_t ecoule = EcartTicks(DebutEtape, maintenant);
+    uint32_t debut = DebutEtape;
+    if (Etape == TEtape::Resolution) {
+        const std::optional<uint32_t> resolution = Resolution.Debut();
+        // Still waiting for a resolving thread, or its outcome is on its way with the call that delivers it.
+        if (!resolution)
+            return Resolution.EnCours() ? AttenteIllimitee : 0;
+        debut = *resolution;
+    }
+    const uint32_t ecoule = EcartTicksDepuis(debut, maintenant);
     // A wait times out once strictly longer than its time-out.
     return ecoule <= DelaiEtape ? DelaiEtape - ecoule + 1 : 0;
 }
@@ -87,8 +101,23 @@ void TGetInfoServeur::JugeDelai(uint32_t maintenant)
 {
     if (DelaiRestant(maintenant) != 0)
         return;
-    // The connection attempt is left pending, as DemandeInfo leaves it; a missing reply checks as 1460.
-    TermineDemande(Etape == TEtape::Reponse ? VerifieReponse(Reponse) : Code::DelaiDepasse);
+    switch (Etape) {
+    case TEtape::Resolution:
+        // A name service too slow to answer is not a silent service: 11002, which never calls for a restart.
+        Client.Ferme();
+        TermineDemande(Code::WsaEssaieEncore);
+        break;
+    case TEtape::Connexion:
+        // The connection attempt is left pending, as DemandeInfo leaves it.
+        TermineDemande(Code::DelaiDepasse);
+        break;
+    case TEtape::Reponse:
+        // A missing reply checks as 1460.
+        TermineDemande(VerifieReponse(Reponse));
+        break;
+    case TEtape::Aucune:
+        break;
+    }
 }
 
 void TGetInfoServeur::AbandonneDemande() noexcept
@@ -109,12 +138,30 @@ void TGetInfoServeur::TermineDemande(uint32_t code)
         surFin();
 }
 
+bool TGetInfoServeur::TraiteSesMessages(uint32_t nombre)
+{
+    const TSourceMessages source = Etape == TEtape::Resolution
+                                       ? TSourceMessages{RecepteurAppelsDuThread(), MessageAppel, MessageAppel}
+                                       : Client.SourceEvenements();
+    return TraiteMessagesDe(source, nombre, [this] { return Etape == TEtape::Aucune; });
+}
+
 bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes)
 {
-    if (!TraiteMessagesEnAttente())
+    // A pass cut short by a queue that never empties (a peer that floods it) may leave a request's answer queued
+    // behind: a request whose deadline has passed first gets its own messages handled, so that an answer that came in
+    // time ends it with its result, and only then is it judged. However long the flood, deadlines are judged at every
+    // step.
+    const TPasseMessages passe = TraiteMessagesEnAttente();
+    if (passe.Quitter)
         return false;
-    const uint32_t maintenant = ::GetTickCount();
-    for (TGetInfoServeur *demande : demandes)
-        demande->JugeDelai(maintenant);
+    TResolutionAsynchrone::Relance();
+    for (TGetInfoServeur *demande : demandes) {
+        if (demande->DelaiRestant(passe.Instant) != 0)
+            continue;
+        if (passe.Coupee && !demande->TraiteSesMessages())
+            return false;
+        demande->JugeDelai(passe.Instant);
+    }
     return true;
 }

@@ -36,6 +36,7 @@ uint32_t TGetInfoServeur::DemandeInfo(const std::string &serveur, uint32_t delai
     if (envoi != Code::Succes)
         return envoi;
     // Its own result does not matter: the reply mark says whether something came.
-    (void)AttendCondition(delaiReponse, FiltreAttente, [this] { return ReponseRecue(); });
+    (void)AttendCondition(delaiReponse, FiltreAttente, [this] { return ReponseRecue(); },
+                          [this] { return Client.TraiteSesEvenements(); });
     return VerifieReponse(Reponse);
 }

@@ -26,19 +26,24 @@ class TGetInfoServeur : public TChampsInfoServeur
     // result, 1460 when nothing came, the reply's Param1, or 13.
     [[nodiscard]] uint32_t DemandeInfo(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion);
     // The same request without waiting, for a caller that asks many servers at once: started here, then moved on
-    // by the socket's events and the name's resolution, with the same steps and result codes as DemandeInfo. Its
-    // deadline is set here: the name's resolution and the connection together have delaiConnexion, then the reply
-    // has delaiReponse from the moment the request is sent. surFin runs once when it ends, possibly before
-    // LanceDemande returns; the result is then in ResultatDemande. Name resolution holds no thread of the caller's.
+    // by the socket's events and the name's resolution, with the same steps and result codes as DemandeInfo. Each
+    // stage has its own deadline: the name's resolution delaiConnexion from the moment a resolving thread takes it
+    // (11002 when it runs out), then the connection delaiConnexion (1460), then the reply delaiReponse from the
+    // moment the request is sent. surFin runs once when it ends, possibly before LanceDemande returns; the result is
+    // then in ResultatDemande. Name resolution holds no thread of the caller's.
     void LanceDemande(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion,
                       std::function<void()> surFin);
     // Milliseconds left at the tick count `maintenant` before the running request's deadline has passed
-    // (AttenteIllimitee: no request running).
+    // (AttenteIllimitee: no request running, or its name waits for a resolving thread).
     [[nodiscard]] uint32_t DelaiRestant(uint32_t maintenant) const noexcept;
     // Ends the running request with its time-out's result (1460, or what the reply received so far checks as) when
     // its deadline has passed at `maintenant`. The caller handles the messages already queued first, so that what
     // arrived is never judged late.
     void JugeDelai(uint32_t maintenant);
+    // Handles the messages now queued that may carry what the running request waits for (its socket's events, or
+    // the calls that bring names back), at most MessagesAvantJugement: a step whose pass was cut short does this
+    // before judging its deadline. False when a quit request came.
+    [[nodiscard]] bool TraiteSesMessages(uint32_t nombre = MessagesAvantJugement);
     // Ends the running request at once without a result: surFin is not called. Any pending resolution is forgotten.
     void AbandonneDemande() noexcept;
     [[nodiscard]] bool DemandeEnCours() const noexcept { return Etape != TEtape::Aucune; }
@@ -68,6 +73,7 @@ class TGetInfoServeur : public TChampsInfoServeur
 
     TEtape Etape = TEtape::Aucune;
     uint32_t DelaiReponseAsynchrone = 0;
+    uint32_t DelaiConnexionAsynchrone = 0;
     uint32_t DebutEtape = 0; // tick count at which the current deadline's time started
     uint32_t DelaiEtape = 0; // the current deadline: DebutEtape + DelaiEtape
     uint32_t ResultatAsynchrone = 0;
@@ -75,8 +81,10 @@ class TGetInfoServeur : public TChampsInfoServeur
     TResolutionAsynchrone Resolution;
 };
 
-// One step of a caller that runs requests without waiting for them: every message already queued is handled first,
-// so that a reply that arrived during a pause of this thread ends its request with its result, and only then are
-// the deadlines of the requests still running judged. False when a quit request came (it is queued again): nothing
-// is judged then.
+// One step of a caller that runs requests without waiting for them: the messages already queued are handled first
+// (one pass, bounded in time), so that a reply that arrived during a pause of this thread ends its request with its
+// result; names waiting for a resolving thread are started as threads free up; only then are the deadlines of the
+// requests still running judged, a request whose deadline has passed during a pass cut short getting its own
+// messages handled first (TraiteSesMessages). False when a quit request came (it is queued again): nothing more is
+// judged then.
 [[nodiscard]] bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes);

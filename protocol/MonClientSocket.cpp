@@ -53,10 +53,21 @@ bool TMonClientSocket::EstConnecteOuEnErreur() const noexcept
 uint32_t TMonClientSocket::AttendConnexion(uint32_t delai)
 {
     const uint32_t resultat = AttendCondition(delai, FiltreAttente::Clavier | FiltreAttente::Souris,
-                                              [this] { return EstConnecteOuEnErreur(); });
+                                              [this] { return EstConnecteOuEnErreur(); },
+                                              [this] { return TraiteSesEvenements(); });
     if (resultat != Code::Succes)
         return resultat;
     return static_cast<uint32_t>(DerniereErreur);
+}
+
+TSourceMessages TMonClientSocket::SourceEvenements() const noexcept
+{
+    return {FenetreEvenements(), MessageEvenements(), MessageEvenements()};
+}
+
+bool TMonClientSocket::TraiteSesEvenements(uint32_t nombre)
+{
+    return TraiteMessagesDe(SourceEvenements(), nombre);
 }
 
 uint32_t TMonClientSocket::Connecte(const std::string &hote, int32_t port, uint32_t delai)

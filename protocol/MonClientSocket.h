@@ -2,6 +2,7 @@
 // The client end of the service information protocol: connects by name or address within a time-out, keeps the
 // connection for the next request, and hands every complete message to its owner.
 #include "platform/ClientSocket.h"
+#include "protocol/AttendCondition.h"
 #include "protocol/Reception.h"
 
 #include <cstdint>
@@ -28,6 +29,11 @@ class TMonClientSocket : public TClientSocket, public TReception
     [[nodiscard]] bool EstConnecteOuEnErreur() const noexcept;
     // Waits for the pending attempt with keyboard and mouse input thrown away: 0, the error, 1460 or 18.
     [[nodiscard]] uint32_t AttendConnexion(uint32_t delai);
+    // The messages that carry this connection's events.
+    [[nodiscard]] TSourceMessages SourceEvenements() const noexcept;
+    // Handles this connection's events now queued, at most `nombre`, ahead of the other messages: what a wait for
+    // this connection does when a flooded queue kept its pass from reaching them. False when a quit request came.
+    [[nodiscard]] bool TraiteSesEvenements(uint32_t nombre = MessagesAvantJugement);
 
     int32_t DerniereErreur = 0;
     // Called, when set, once the connection is made or an error has been kept: for owners that do not wait.

@@ -31,9 +31,11 @@ void TReception::Abandonne(IConnexion &connexion) noexcept
 
 void TReception::VideReception(IConnexion &connexion) noexcept
 {
-    char poubelle[512];
-    while (connexion.ReceiveBuf(poubelle, sizeof poubelle) > 0) {
-    }
+    // One receive per read event: every receive that leaves data behind makes the platform raise another read
+    // event, so a loop of receives here would multiply the events of a peer that keeps sending and hold this thread
+    // meanwhile. What is left comes with the next event.
+    thread_local char poubelle[VidageMaxParLecture];
+    (void)connexion.ReceiveBuf(poubelle, static_cast<int32_t>(sizeof poubelle));
 }
 
 bool TReception::LitEntete(IConnexion &connexion) noexcept

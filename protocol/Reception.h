@@ -27,8 +27,9 @@ class TReception
     void SurLecture(IConnexion &connexion) noexcept;
     // Forgets any partial message.
     void Reinitialise() noexcept;
-    // Reads and throws away everything readable now.
+    // Reads and throws away what is readable now, in one receive of at most VidageMaxParLecture bytes.
     static void VideReception(IConnexion &connexion) noexcept;
+    static constexpr size_t VidageMaxParLecture = 64 * 1024;
 
     TSurReponse SurReponse;
     TSurProgression SurProgression;

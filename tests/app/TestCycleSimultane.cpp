@@ -10,6 +10,8 @@
 #include "common/Possede.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"
+#include "env/FichierHistorique.h"
+#include "protocol/Entete.h"
 #include "protocol/GetIP.h"
 #include "protocol/GetInfoServeur.h"
 #include "protocol/ResolutionAsynchrone.h"
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <thread>
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -56,8 +59,8 @@ uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
         adresse = "127.0.5.21";
         return 0;
     }
-    if (nom == "trou.test") {
-        ::Sleep(300);
+    if (nom == "trou.test" || nom == "trou-lent.test") {
+        ::Sleep(nom == "trou.test" ? 300 : 6000);
         adresse = "127.0.5.90";
         return 0;
     }
@@ -102,21 +105,6 @@ class TestCycleSimultane : public TFixtureFenetre
         TThreadRedemarrer::RemplaceProcedure(nullptr);
     }
 
-    // Opens the window with these arguments and waits for the first cycle to end; the timer is stopped, so that
-    // only the test runs the cycles that follow.
-    TForm1 &OuvreEtAttendPremierCycle(std::vector<std::string> arguments)
-    {
-        TForm1 &f = Ouvre(std::move(arguments), 0);
-        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 40000));
-        f.TimerDog.Arrete();
-        return f;
-    }
-    std::vector<std::string> LignesCycle() const
-    {
-        std::vector<std::string> l = LignesJournal();
-        l.erase(l.begin(), l.begin() + 2);
-        return l;
-    }
     // Every column of every row, with its image.
     std::vector<std::string> Colonnes() const
     {
@@ -236,7 +224,8 @@ TEST_F(TestCycleSimultane, UnNomLentARetenirNeRetientPasLesAutres)
 TEST_F(TestCycleSimultane, ConnexionQuiNAboutitPasApresUnNomResoluPlusTard)
 {
     // A listener whose backlog is full: a new connection to it neither completes nor fails for minutes. Its name
-    // comes back from the name service after the cycle has started waiting: the connect time-out still counts.
+    // comes back from the name service after the cycle has started waiting: the connection still has its own 10 s
+    // from then on, however long the name took.
     TSocket ecoute(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -252,9 +241,23 @@ TEST_F(TestCycleSimultane, ConnexionQuiNAboutitPasApresUnNomResoluPlusTard)
         (void)::connect(remplissage.back().get(), reinterpret_cast<const sockaddr *>(&a), sizeof a);
     }
     RemplaceResolveur(&ResolveurTest);
-    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({"trou.test"})});
-    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
-    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°1460 : "))));
+    const struct
+    {
+        const char *Nom;
+        uint32_t Resolution; // ms the name service takes
+    } cas[] = {{"trou.test", 300}, {"trou-lent.test", 6000}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const DWORD debut = ::GetTickCount();
+        TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({c.Nom})});
+        // The name's time, then the connection's whole 10 s, less a step of the clock at each of four readings.
+        EXPECT_GE(::GetTickCount() - debut, c.Resolution + 10000u - 64u);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
+        EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°1460 : "))));
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Selection().c_str()); // the next case's row checked as well
+    }
 }
 
 TEST_F(TestCycleSimultane, FermeturePendantNInterrogations)
@@ -484,18 +487,26 @@ TEST_F(TestCycleSimultane, CocheEtInterrupteurLusQuandLeResultatEstEnregistre)
     EXPECT_EQ(f.Surveillant(2)->NbErreurs, 1);
 }
 
-TEST_F(TestCycleSimultane, NomDontLaResolutionNeRevientJamais1460Apres10s)
+TEST_F(TestCycleSimultane, NomDontLaResolutionNeRevientJamais11002Apres10sJamaisRedemarre)
 {
     RemplaceResolveur(&ResolveurTest);
-    // The resolving thread's outcome is refused by the queue, as when it is full.
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    // A name service that does not answer for longer than the test, and whose outcome would be refused by the queue
+    // anyway, as when it is full.
     TResolutionAsynchrone::RemplacePosteur([](HWND, std::function<void()>) noexcept { return false; });
     const DWORD debut = ::GetTickCount();
-    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({"rapide-1.test"})});
-    // The connection time-out, less one step of the clock at each reading.
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", "/redemarrer-si-muet", EcritDomaines({"lent.test"})});
+    // The resolution's time-out, less one step of the clock at each reading.
     EXPECT_GE(::GetTickCount() - debut, 10000u - 32u);
     EXPECT_FALSE(CycleEnCours);
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
-    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°1460 : "))));
+    // A name service too slow to answer is not a silent service: not 1460, which this switch restarts.
+    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°11002 : "))));
+    // Long into the outage of the name service: no restart is ever tried.
+    AvanceHorloge(121);
+    Cycle();
+    EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(LignesCycle().size(), 1u) << ::testing::PrintToString(LignesCycle());
 }
 
 TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeReponse)
@@ -550,6 +561,26 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
     }
 }
 
+namespace {
+// Stands in for the list while thousands of results are recorded: at the tenth row recorded in error, the user
+// closes the window, and that row's recording takes longer than the window's service period, so that the close is
+// handled before the next result by construction, whatever the machine's speed.
+int LignesEnErreur = 0;
+HWND FenetreAFermer = nullptr;
+WNDPROC ProcedureListe = nullptr;
+LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == LVM_SETITEMA && FenetreAFermer) {
+        const auto *item = reinterpret_cast<const LVITEMA *>(l);
+        if ((item->mask & LVIF_IMAGE) != 0 && item->iImage == TForm1::ImageErreur && ++LignesEnErreur == 10) {
+            ::PostMessageA(FenetreAFermer, WM_CLOSE, 0, 0);
+            ::Sleep(200);
+        }
+    }
+    return ::CallWindowProcA(ProcedureListe, h, message, w, l);
+}
+} // namespace
+
 TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
 {
     // The first row answers after 3 s; behind it 3000 rows refused at once wait to be recorded, all together.
@@ -560,22 +591,20 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     std::vector<std::string> serveurs = {"127.0.5.71"};
     serveurs.resize(3001, "127.0.5.72");
     TForm1 &f = Ouvre({"/simultanes:1024", EcritDomaines(serveurs)}, 0);
-    const HWND h = f.Handle();
-    // Closed as the user would once the first row's reply has come, while the others are being recorded.
-    std::thread fermeur([&premier, h] {
-        for (int i = 0; i < 2000 && premier.NombreDemandes() == 0; ++i)
-            ::Sleep(10);
-        ::Sleep(3100);
-        ::PostMessageA(h, WM_CLOSE, 0, 0);
-    });
+    LignesEnErreur = 0;
+    FenetreAFermer = f.Handle();
+    ProcedureListe = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC,
+                                                                   reinterpret_cast<LONG_PTR>(&EspionListe)));
+    const TGardeCycle garde(120000, "le cycle de 3001 lignes");
     const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 60000);
-    fermeur.join();
+    FenetreAFermer = nullptr;
     ASSERT_TRUE(ferme);
     // The close came between two results: the rows after it were never recorded.
     const std::vector<std::string> log = LignesLog();
     ASSERT_GE(log.size(), 2u);
     EXPECT_THAT(log.back(), HasSubstr(A("Fin de la surveillance : ")));
-    EXPECT_LT(log.size(), 2u + 3000u) << log.size();
+    EXPECT_EQ(LignesEnErreur, 10);
+    EXPECT_EQ(log.size(), 2u + 10u) << log.size();
 }
 
 TEST_F(TestCycleSimultane, LignesJournaliseesEnsembleArriventEnsembleEtDansLOrdre)
@@ -611,4 +640,269 @@ TEST_F(TestCycleSimultane, LignesJournaliseesEnsembleArriventEnsembleEtDansLOrdr
         EXPECT_THAT(log[i + 1], EndsWith(" " + pane[i]));
     }
     ::SetEvent(LibereRedemarrage());
+}
+
+namespace {
+// A peer of our own on one address: accepts one connection, reads the first request, then does what the test needs
+// from its own thread until stopped.
+class TPairScripte
+{
+  public:
+    TPairScripte() = default;
+    ~TPairScripte() { Arrete(); }
+    TPairScripte(const TPairScripte &) = delete;
+    TPairScripte &operator=(const TPairScripte &) = delete;
+
+    // conduite: what it does once the request is in, on the connected socket; it returns when asked to stop.
+    bool Demarre(const char *adresse, std::function<void(SOCKET, const std::atomic<bool> &arreter)> conduite)
+    {
+        Ecoute.reset(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = ::htons(5010);
+        a.sin_addr.s_addr = ::inet_addr(adresse);
+        if (!Ecoute || ::bind(Ecoute.get(), reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(Ecoute.get(), 4) != 0)
+            return false;
+        Fil = std::thread([this, conduite = std::move(conduite)] {
+            TSocket connexion;
+            while (!Arreter && !connexion) {
+                fd_set lecture;
+                FD_ZERO(&lecture);
+                FD_SET(Ecoute.get(), &lecture);
+                timeval attente{0, 50000};
+                if (::select(0, &lecture, nullptr, nullptr, &attente) == 1)
+                    connexion.reset(::accept(Ecoute.get(), nullptr, nullptr));
+            }
+            char requete[sizeof(TEntete)];
+            int lus = 0;
+            while (!Arreter && connexion && lus < static_cast<int>(sizeof requete)) {
+                const int n = ::recv(connexion.get(), requete + lus, static_cast<int>(sizeof requete) - lus, 0);
+                if (n <= 0)
+                    return;
+                lus += n;
+            }
+            if (!Arreter && connexion) {
+                Demandes = 1;
+                // Sends give up now and then, so that a stop request is seen.
+                const DWORD delai = 200;
+                ::setsockopt(connexion.get(), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&delai),
+                             sizeof delai);
+                conduite(connexion.get(), Arreter);
+            }
+            while (!Arreter)
+                ::Sleep(20);
+        });
+        return true;
+    }
+    void Arrete()
+    {
+        Arreter = true;
+        if (Fil.joinable())
+            Fil.join();
+        Ecoute.reset();
+    }
+    std::atomic<uint32_t> Demandes{0};
+
+  private:
+    TUsageWinsock Winsock;
+    TSocket Ecoute;
+    std::thread Fil;
+    std::atomic<bool> Arreter{false};
+};
+
+// An answer to the information request, with this service date.
+bool EnvoieReponse(SOCKET s, const std::string &date)
+{
+    TOptionsPointService options;
+    options.DateService = date;
+    const std::string texte = TexteReponse(options);
+    TEntete entete;
+    entete.Magique = MagiqueEntete;
+    entete.Commande = Commande::ReponseInfo;
+    entete.Longueur1 = static_cast<int32_t>(texte.size());
+    const std::string octets = std::string(reinterpret_cast<const char *>(&entete), sizeof entete) + texte;
+    return ::send(s, octets.data(), static_cast<int>(octets.size()), 0) == static_cast<int>(octets.size());
+}
+} // namespace
+
+TEST_F(TestCycleSimultane, LigneDecocheePendantSaRequeteNiColonneNiLigneNiRedemarrage)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    // An error report with a restart code, 1 s after each request: the row is in an episode that calls for an
+    // attempt at its next failure.
+    TOptionsPointService options;
+    options.Retard = 1000;
+    options.CommandeReponse = 1;
+    options.Param1 = 10061;
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        TPointService point;
+        ASSERT_EQ(point.Demarre("127.0.5.81", 5010, options), 0u);
+        TForm1 &f = OuvreEtAttendPremierCycle({simultanes, EcritDomaines({"127.0.5.81"})});
+        ASSERT_EQ(LignesCycle().size(), 1u);
+        AvanceHorloge(121);
+        const std::vector<std::string> avant = Colonnes();
+
+        // Once the row is asked again, the administrator unchecks it, while its query waits for the answer.
+        const HWND liste = f.ListViewServeurs.Handle();
+        const uint32_t demandes = point.NombreDemandes();
+        std::atomic<bool> decochee{false};
+        std::thread administrateur([&] {
+            for (int i = 0; i < 1000 && point.NombreDemandes() == demandes; ++i)
+                ::Sleep(10);
+            LVITEMA etat{};
+            etat.stateMask = LVIS_STATEIMAGEMASK;
+            etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+            DWORD_PTR r = 0;
+            decochee = ::SendMessageTimeoutA(liste, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&etat),
+                                             SMTO_ABORTIFHUNG, 5000, &r) != 0;
+        });
+        Cycle();
+        administrateur.join();
+        ASSERT_TRUE(decochee);
+        EXPECT_EQ(point.NombreDemandes(), demandes + 1);
+        // The answer came for a server that is no longer monitored: no restart, no line, its columns as they were.
+        EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+        EXPECT_EQ(LignesCycle().size(), 1u) << ::testing::PrintToString(LignesCycle());
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
+        const std::vector<std::string> apres = Colonnes();
+        EXPECT_EQ(std::vector<std::string>(apres.begin() + 1, apres.end()),
+                  std::vector<std::string>(avant.begin() + 1, avant.end()));
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Selection().c_str()); // checked again for the next case
+    }
+}
+
+TEST_F(TestCycleSimultane, DateDuServicePriseQuandLaRequeteFinit)
+{
+    // The second row answers at once, then, unasked, sends another answer with another date on the connection kept
+    // open; its result is recorded only after the first row's, which answers 1.5 s later.
+    TOptionsPointService lent;
+    lent.Retard = 1500;
+    TPointService premier;
+    ASSERT_EQ(premier.Demarre("127.0.5.82", 5010, lent), 0u);
+    TPairScripte bavard;
+    std::atomic<bool> envoyees{false};
+    ASSERT_TRUE(bavard.Demarre("127.0.5.83", [&envoyees](SOCKET s, const std::atomic<bool> &) {
+        if (EnvoieReponse(s, "02/03/2026 04:05:06")) {
+            ::Sleep(300);
+            envoyees = EnvoieReponse(s, "09/09/2099 09:09:09");
+        }
+    }));
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:2", EcritDomaines({"127.0.5.82", "127.0.5.83"})});
+    EXPECT_TRUE(envoyees);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneDateService), "02/03/2026 04:05:06");
+}
+
+TEST_F(TestCycleSimultane, UnPairQuiEnvoieSansFinNeRetientNiLaFenetreNiLesDelais)
+{
+    // A foreign program on port 5010: once asked, it sends bytes that never make a message, without end. Its
+    // connection's read events never stop coming.
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        std::atomic<uint64_t> envoyes{0};
+        TPairScripte flot;
+        ASSERT_TRUE(flot.Demarre("127.0.5.85", [&envoyes](SOCKET s, const std::atomic<bool> &arreter) {
+            const std::string dechets(64 * 1024, '\xAB');
+            while (!arreter) {
+                const int n = ::send(s, dechets.data(), static_cast<int>(dechets.size()), 0);
+                if (n > 0)
+                    envoyes += static_cast<uint64_t>(n);
+                else if (::WSAGetLastError() != WSAETIMEDOUT)
+                    return;
+            }
+        }));
+        TOptionsPointService muet;
+        muet.Muet = true;
+        TPointService silencieux, repond;
+        ASSERT_EQ(silencieux.Demarre("127.0.5.86", 5010, muet), 0u);
+        ASSERT_EQ(repond.Demarre("127.0.5.87", 5010, {}), 0u);
+        const std::string domaines = EcritDomaines({"127.0.5.85", "127.0.5.86", "127.0.5.87"});
+        // While the bytes pour in, the window answers.
+        std::atomic<bool> servie{false};
+        TForm1 &f = Ouvre({simultanes, domaines}, 0);
+        f.TimerDog.Arrete();
+        const HWND fenetre = f.Handle();
+        std::thread guet([&] {
+            for (int i = 0; i < 2000 && envoyes < 4 * 1024 * 1024; ++i)
+                ::Sleep(10);
+            DWORD_PTR r = 0;
+            servie = envoyes >= 4 * 1024 * 1024 &&
+                     ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0;
+        });
+        {
+            const TGardeCycle garde(90000, "le cycle face au flot");
+            EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 60000));
+        }
+        guet.join();
+        EXPECT_TRUE(servie);
+        // The flooding server's reply time-out ran as any other's, and the rows after it were asked.
+        EXPECT_THAT(LignesCycle(), ElementsAre(AllOf(StartsWith("127.0.5.85    ["), HasSubstr(A("] Erreur n°1460 : "))),
+                                               AllOf(StartsWith("127.0.5.86    ["), HasSubstr(A("] Erreur n°1460 : ")))));
+        EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageOk);
+        EXPECT_EQ(repond.NombreDemandes(), 1u);
+        flot.Arrete();
+        // Closed by a sent message: under Wine, the read events the flood has queued pass before posted messages
+        // for a long while after it stops, and a posted close would wait behind them.
+        const HWND h = f.Handle();
+        std::thread fermeur([h] {
+            DWORD_PTR r = 0;
+            ::SendMessageTimeoutA(h, WM_CLOSE, 0, 0, SMTO_NORMAL, 20000, &r);
+        });
+        EXPECT_TRUE(PompeJusqua([this] { return Form->Handle() == nullptr; }, 20000));
+        fermeur.join();
+        ::DeleteFileA(Log().c_str());
+    }
+}
+
+TEST_F(TestCycleSimultane, HistoriqueOuvertUneFoisParRemiseEtUneFoisALaFermeture)
+{
+    // 60 servers in an episode, then all answer in one cycle: their 60 episodes end within moments of each other.
+    std::vector<std::string> serveurs;
+    for (int i = 1; i <= 60; ++i)
+        serveurs.push_back("127.0.7." + std::to_string(i));
+    TForm1 &f = OuvreEtAttendPremierCycle({"/simultanes:64", EcritDomaines(serveurs)});
+    ASSERT_EQ(LignesCycle().size(), 60u);
+    std::vector<std::unique_ptr<TPointService>> services;
+    for (const std::string &adresse : serveurs) {
+        services.push_back(std::make_unique<TPointService>());
+        ASSERT_EQ(services.back()->Demarre(adresse, 5010, {}), 0u);
+    }
+    AvanceHorloge(10);
+    MisesAJourJournal = 0;
+    ProcedureJournal = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(f.Memo1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EspionJournal)));
+    const uint32_t avant = OuverturesHistorique();
+    Cycle();
+    const uint32_t ouvertures = OuverturesHistorique() - avant;
+    ::SetWindowLongPtrA(f.Memo1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcedureJournal));
+    // Written with the journal's hand-overs, each with the episodes that ended since the one before: never once per
+    // episode.
+    EXPECT_GE(ouvertures, 1u);
+    EXPECT_LE(ouvertures, static_cast<uint32_t>(MisesAJourJournal));
+    const std::string historique = Dossier + "\\VavovirudEzedivu.csv";
+    EXPECT_EQ(LignesCrLf(LitFichier(historique)).size(), 1u + 60u);
+
+    // Half of them stop: 30 episodes open when the window closes, written in one opening of the file.
+    for (size_t i = 0; i < 30; ++i)
+        services[i]->Arrete();
+    ASSERT_TRUE(PompeJusqua(
+        [&f] {
+            for (int ligne = 0; ligne < 30; ++ligne)
+                if (f.Surveillant(ligne)->InfoServeur->Client.Active())
+                    return false;
+            return true;
+        },
+        10000));
+    Cycle();
+    ASSERT_EQ(LignesCycle().size(), 60u + 60u + 30u);
+    const uint32_t avantFermeture = OuverturesHistorique();
+    Ferme();
+    EXPECT_EQ(OuverturesHistorique() - avantFermeture, 1u);
+    const std::vector<std::string> lignes = LignesCrLf(LitFichier(historique));
+    ASSERT_EQ(lignes.size(), 1u + 60u + 30u);
+    EXPECT_THAT(lignes.back(), StartsWith("127.0.7.30;"));
 }

@@ -8,8 +8,10 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"
+#include "protocol/GetIP.h"
 #include "protocol/GetInfoServeur.h"
 
+#include <atomic>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -49,25 +51,15 @@ class TestCycleSurveillance : public TFixtureFenetre
 
     // Opens the window on these servers and waits for the first cycle to end. The window's timer is stopped:
     // the tests run every later cycle themselves, at the test clock's time.
-    TForm1 &OuvreEtAttendPremierCycle(const std::vector<std::string> &serveurs)
+    TForm1 &OuvreSurEtAttendPremierCycle(const std::vector<std::string> &serveurs)
     {
-        TForm1 &f = Ouvre({EcritDomaines(serveurs)}, 0);
-        f.TimerDog.Arrete();
-        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
-        return f;
+        return OuvreEtAttendPremierCycle({EcritDomaines(serveurs)}, 20000);
     }
     // Waits until the row's client has seen its connection go.
     bool AttendDeconnexion(int ligne)
     {
         const TGetInfoServeur &info = *Form->Surveillant(ligne)->InfoServeur;
         return PompeJusqua([&info] { return !info.Client.Active(); }, 5000);
-    }
-    // Journal lines after the two start-up lines.
-    std::vector<std::string> LignesCycle() const
-    {
-        std::vector<std::string> l = LignesJournal();
-        l.erase(l.begin(), l.begin() + 2);
-        return l;
     }
     std::string Colonne(int ligne, int colonne) const { return Form->ListViewServeurs.Texte(ligne, colonne); }
 };
@@ -81,7 +73,7 @@ TEST_F(TestCycleSurveillance, ServeursQuiRepondent)
     options.AvecLigneD = false;
     ASSERT_EQ(sansDate.Demarre("127.0.3.12", 5010, options), 0u);
 
-    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.11", "127.0.3.12"});
+    TForm1 &f = OuvreSurEtAttendPremierCycle({"127.0.3.11", "127.0.3.12"});
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
     EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "02/03/2026 04:05:06");
     EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
@@ -98,7 +90,7 @@ TEST_F(TestCycleSurveillance, ServeursQuiRepondent)
 TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
 {
     const std::string nom = "127.0.3.13";
-    TForm1 &f = OuvreEtAttendPremierCycle({nom});
+    TForm1 &f = OuvreSurEtAttendPremierCycle({nom});
     const std::string texte = TexteAttendu(10061);
     const std::string debut = Colonne(0, TForm1::ColonneDateErreur);
 
@@ -172,7 +164,7 @@ TEST_F(TestCycleSurveillance, CodeSansTexteSysteme)
     options.CommandeReponse = 1;
     options.Param1 = 54321;
     ASSERT_EQ(point.Demarre("127.0.3.14", 5010, options), 0u);
-    OuvreEtAttendPremierCycle({"127.0.3.14"});
+    OuvreSurEtAttendPremierCycle({"127.0.3.14"});
     // The system has no text for this code.
     EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur 54321");
     EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), "05/03/2024 14:07:09");
@@ -185,7 +177,7 @@ TEST_F(TestCycleSurveillance, LigneNonCocheeNonInterrogee)
     ASSERT_EQ(premier.Demarre("127.0.3.15", 5010, {}), 0u);
     ASSERT_EQ(second.Demarre("127.0.3.16", 5010, {}), 0u);
     EcritFichier(Selection(), "127.0.3.16\r\n");
-    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.15", "127.0.3.16"});
+    TForm1 &f = OuvreSurEtAttendPremierCycle({"127.0.3.15", "127.0.3.16"});
     EXPECT_FALSE(f.ListViewServeurs.Coche(0));
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
     EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "");
@@ -198,7 +190,7 @@ TEST_F(TestCycleSurveillance, CycleEnCoursNeChangeRien)
 {
     TPointService point;
     ASSERT_EQ(point.Demarre("127.0.3.17", 5010, {}), 0u);
-    TForm1 &f = OuvreEtAttendPremierCycle({"127.0.3.17"});
+    TForm1 &f = OuvreSurEtAttendPremierCycle({"127.0.3.17"});
     f.StatusBar1.DefinitTexte(2, "x");
     f.ListViewServeurs.DefinitImage(0, TForm1::ImageAvertissement);
     CycleEnCours = true;
@@ -211,7 +203,7 @@ TEST_F(TestCycleSurveillance, CycleEnCoursNeChangeRien)
 
 TEST_F(TestCycleSurveillance, DureeDeSurveillanceSurTrenteDeuxBits)
 {
-    TForm1 &f = OuvreEtAttendPremierCycle({});
+    TForm1 &f = OuvreSurEtAttendPremierCycle({});
     RemplaceSourceTicks(&LitTicksTest);
     const struct
     {
@@ -278,9 +270,11 @@ TEST_F(TestCycleSurveillance, BoutonsEtInterrupteurAgissentALaLigneSuivante)
     ASSERT_TRUE(PompeJusqua([&f] { return !CycleEnCours && !f.StatusBar1.Texte(2).empty(); }, 10000));
     EXPECT_FALSE(RedemarrageActif);
     EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
-    // The row being queried finishes its turn; the next one is passed by.
+    // The row being queried was unchecked during its query: its answer is recorded as an unchecked row is (image 0,
+    // its columns as they were); the next one is passed by.
     EXPECT_EQ(premier.NombreDemandes(), 1u);
-    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
+    EXPECT_EQ(Colonne(0, TForm1::ColonneDateService), "");
     EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageNonCoche);
     EXPECT_EQ(suivant.NombreConnexions(), 0u);
 
@@ -301,9 +295,55 @@ TEST_F(TestCycleSurveillance, CodeNegatifEnDecimalSigne)
     options.CommandeReponse = 1;
     options.Param1 = -5;
     ASSERT_EQ(point.Demarre("127.0.3.22", 5010, options), 0u);
-    OuvreEtAttendPremierCycle({"127.0.3.22"});
+    OuvreSurEtAttendPremierCycle({"127.0.3.22"});
     ASSERT_TRUE(TexteErreurSysteme(static_cast<uint32_t>(-5)).empty());
     EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "Erreur -5");
     EXPECT_THAT(LignesCycle().at(0), EndsWith(A("] Erreur n°-5 : Erreur -5")));
+}
+} // namespace
+
+namespace {
+// A name the name service holds until the test lets it go, as a slow DNS holds the window thread of the
+// one-after-the-other cycle, which resolves in line. The events are never closed: a test may end while it waits.
+HANDLE NomDemande()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+HANDLE NomLibere()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t ResolveurQuiRetient(const std::string &nom, std::string &)
+{
+    if (nom == "retenu.test") {
+        ::SetEvent(NomDemande());
+        ::WaitForSingleObject(NomLibere(), 20000);
+    }
+    return WSAHOST_NOT_FOUND;
+}
+
+TEST_F(TestCycleSurveillance, LigneSurLeDisqueAvantLaLigneSuivante)
+{
+    // The first row is refused at once; the second one's name holds the window thread in the name service. The
+    // first row's line is in the log file meanwhile: a crash or a forced logoff then loses nothing.
+    ::ResetEvent(NomDemande());
+    ::ResetEvent(NomLibere());
+    RemplaceResolveur(&ResolveurQuiRetient);
+    std::atomic<bool> dansLeLog{false}, retenu{false};
+    const std::string log = Log();
+    std::thread guet([&] {
+        retenu = ::WaitForSingleObject(NomDemande(), 20000) == WAIT_OBJECT_0;
+        dansLeLog = LitFichier(log).find("127.0.3.23    [") != std::string::npos;
+        ::SetEvent(NomLibere());
+    });
+    TForm1 &f = OuvreSurEtAttendPremierCycle({"127.0.3.23", "retenu.test"});
+    guet.join();
+    RemplaceResolveur(nullptr);
+    ASSERT_TRUE(retenu);
+    EXPECT_TRUE(dansLeLog);
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageErreur);
+    EXPECT_THAT(LignesCycle(), ElementsAre(HasSubstr(A("] Erreur n°10061 : ")), HasSubstr(A("] Erreur n°11001 : "))));
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "env/JournalEvenements.h"
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
+#include "tests/FichierTenu.h"
 
 #include <mutex>
 #include <string>
@@ -64,43 +65,6 @@ uint32_t RedemarrageTest(const std::optional<std::string> &machine)
 {
     return machine && *machine == "127.0.5.51" ? 1053u : 0u;
 }
-
-// Another program holds the file as a spreadsheet showing it does (read access, read sharing only) until Lache().
-class TTableur
-{
-  public:
-    explicit TTableur(const std::string &chemin)
-    {
-        const std::string suffixe = std::to_string(::GetCurrentProcessId());
-        const std::string nomTient = "ve_tableur_tient_" + suffixe, nomLache = "ve_tableur_lache_" + suffixe;
-        Tient.reset(::CreateEventA(nullptr, TRUE, FALSE, nomTient.c_str()));
-        Lacher.reset(::CreateEventA(nullptr, TRUE, FALSE, nomLache.c_str()));
-        char programme[MAX_PATH]{};
-        ::GetModuleFileNameA(nullptr, programme, MAX_PATH);
-        std::string ligne = programme;
-        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\TientFichier.exe\" -lecture \"" + chemin +
-                "\" 60000 " + nomTient + " " + nomLache;
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            return;
-        Processus.Prend(pi);
-        Tenu = ::WaitForSingleObject(Tient.get(), 10000) == WAIT_OBJECT_0;
-    }
-    ~TTableur() { Lache(); }
-    void Lache()
-    {
-        ::SetEvent(Lacher.get());
-        if (Processus.Processus)
-            ::WaitForSingleObject(Processus.Processus.get(), 10000);
-    }
-    bool Tenu = false;
-
-  private:
-    THandle Tient, Lacher;
-    TInfoProcessus Processus;
-};
 
 class TestEvenementsEtHistorique : public TFixtureFenetre
 {
@@ -213,14 +177,13 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     ASSERT_EQ(point.Demarre("127.0.5.54", 5010, {}), 0u);
     AvanceHorloge(10);
     {
-        TTableur tableur(Historique());
+        TTientFichier tableur(Historique(), true);
         ASSERT_TRUE(tableur.Tenu);
-        const DWORD debut = ::GetTickCount();
         f.TimerDogTimer();
-        // A hang catcher: waiting for the file, as the log file is waited for, takes 5 s.
-        EXPECT_LT(::GetTickCount() - debut, 2500u);
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
         EXPECT_EQ(LitFichier(Historique()), entete);
+        // Kept for later, not given up after a wait for the file.
+        EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
     }
     // Once the spreadsheet lets go, the next cycle writes the episode.
     f.TimerDogTimer();
@@ -236,11 +199,11 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     f.TimerDogTimer();
     ASSERT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
     AvanceHorloge(5);
-    TTableur tableur(Historique());
+    TTientFichier tableur(Historique(), true);
     ASSERT_TRUE(tableur.Tenu);
-    const DWORD debut = ::GetTickCount();
     Ferme();
-    EXPECT_LT(::GetTickCount() - debut, 2000u);
+    // The close tried a second at most, then wrote the dated file before the end line: a close that waited for the
+    // file as the log file is waited for would have lost the episode, or written it after the end line.
     const std::string date = Dossier + "\\VavovirudEzedivu-20240305-140734.csv";
     EXPECT_EQ(LitFichier(date), entete + A("127.0.5.54;05/03/2024 14:07:29;;5;10061;Connexion refusée;0;\r\n"));
     EXPECT_EQ(LitFichier(Historique()), entete + episode);
@@ -266,8 +229,9 @@ TEST_F(TestEvenementsEtHistorique, LignesPerduesPourLeJournalDesEvenementsDitesA
     Ferme();
     const std::vector<std::string> log = LignesLog();
     ASSERT_GE(log.size(), 3u);
+    // The end line's event, dropped as well, is counted.
     EXPECT_THAT(log[log.size() - 2],
-                ::testing::EndsWith(" " + std::to_string(perdues) +
+                ::testing::EndsWith(" " + std::to_string(perdues + 1) +
                                     A(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements "
                                       "Windows")));
     EXPECT_THAT(log.back(), ::testing::HasSubstr(A("Fin de la surveillance : ")));

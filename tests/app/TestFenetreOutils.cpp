@@ -7,6 +7,8 @@
 #include "common/Textes.h"
 #include "env/FichierLog.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -64,7 +66,9 @@ bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs)
     const DWORD debut = ::GetTickCount();
     for (;;) {
         MSG msg{};
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // Bounded, so that a peer that floods the queue does not keep the condition from being looked at.
+        for (const DWORD passe = ::GetTickCount();
+             ::GetTickCount() - passe < 30 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);) {
             if (msg.message == WM_QUIT)
                 continue;
             ::TranslateMessage(&msg);
@@ -81,6 +85,38 @@ bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs)
 void Pompe(uint32_t dureeMs)
 {
     PompeJusqua(nullptr, dureeMs);
+}
+
+TGardeCycle::TGardeCycle(uint32_t delaiMs, std::string quoi)
+    : Fin(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), Delai(delaiMs), Thread(::GetCurrentThreadId()),
+      Quoi(std::move(quoi))
+{
+    Fil = ::CreateThread(nullptr, 0, &TGardeCycle::Veille, this, 0, nullptr);
+}
+
+TGardeCycle::~TGardeCycle()
+{
+    ::SetEvent(Fin);
+    if (Fil) {
+        ::WaitForSingleObject(Fil, INFINITE);
+        ::CloseHandle(Fil);
+    }
+    ::CloseHandle(Fin);
+}
+
+DWORD WINAPI TGardeCycle::Veille(void *garde)
+{
+    auto *g = static_cast<TGardeCycle *>(garde);
+    if (::WaitForSingleObject(g->Fin, g->Delai) != WAIT_TIMEOUT)
+        return 0;
+    ADD_FAILURE() << g->Quoi << " : pas fini en " << g->Delai << " ms";
+    ::PostThreadMessageA(g->Thread, WM_QUIT, 0, 0);
+    if (::WaitForSingleObject(g->Fin, 30000) != WAIT_TIMEOUT)
+        return 0;
+    std::fprintf(stderr, "%s : toujours pas fini, aucun message n'est plus traite ; le programme de test s'arrete\n",
+                 g->Quoi.c_str());
+    std::fflush(stderr);
+    ::ExitProcess(3);
 }
 
 std::string LitFichier(const std::string &chemin)
@@ -166,6 +202,21 @@ TForm1 &TFixtureFenetre::Ouvre(std::vector<std::string> arguments, uint32_t pomp
     return *Form;
 }
 
+TForm1 &TFixtureFenetre::OuvreEtAttendPremierCycle(std::vector<std::string> arguments, uint32_t delaiMs)
+{
+    TForm1 &f = Ouvre(std::move(arguments), 0);
+    f.TimerDog.Arrete();
+    const TGardeCycle garde(delaiMs + 20000, "le premier cycle");
+    EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, delaiMs));
+    return f;
+}
+
+void TFixtureFenetre::Cycle(uint32_t delaiMs)
+{
+    const TGardeCycle garde(delaiMs, "un cycle");
+    Form->TimerDogTimer();
+}
+
 void TFixtureFenetre::Ferme()
 {
     ::PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
@@ -206,6 +257,13 @@ void TFixtureFenetre::AvanceHorloge(double secondes)
 std::vector<std::string> TFixtureFenetre::LignesJournal() const
 {
     return Form->Memo1.Lignes();
+}
+
+std::vector<std::string> TFixtureFenetre::LignesCycle() const
+{
+    std::vector<std::string> l = LignesJournal();
+    l.erase(l.begin(), l.begin() + std::min<size_t>(2, l.size()));
+    return l;
 }
 
 std::vector<std::string> TFixtureFenetre::LignesLog() const

@@ -22,6 +22,28 @@ bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs);
 // Dispatches messages for the given time.
 void Pompe(uint32_t dureeMs);
 
+// Bounds a wait of the test's own that runs the window's cycle on this thread (PompeJusqua dispatching its start
+// message, or a direct call): a cycle that never returns would otherwise hold the test until the whole program is
+// killed, with no message and the later tests not run. When delaiMs pass before the guard is gone, the test fails
+// with `quoi`, and a quit request asks every wait of the cycle to end; a cycle stuck where no message is handled
+// ends the program, with the message.
+class TGardeCycle
+{
+  public:
+    TGardeCycle(uint32_t delaiMs, std::string quoi);
+    ~TGardeCycle();
+    TGardeCycle(const TGardeCycle &) = delete;
+    TGardeCycle &operator=(const TGardeCycle &) = delete;
+
+  private:
+    HANDLE Fin = nullptr;
+    HANDLE Fil = nullptr;
+    DWORD Delai;
+    DWORD Thread;
+    std::string Quoi;
+    static DWORD WINAPI Veille(void *garde);
+};
+
 // Whole file as bytes; empty when missing.
 std::string LitFichier(const std::string &chemin);
 void EcritFichier(const std::string &chemin, const std::string &contenu);
@@ -41,6 +63,11 @@ class TFixtureFenetre : public ::testing::Test
     // Creates the window with these arguments, then dispatches messages for pompeMs (0: none, so the start
     // message and its first cycle are still waiting in the queue).
     TForm1 &Ouvre(std::vector<std::string> arguments, uint32_t pompeMs = 200);
+    // Opens the window with these arguments and waits for the end of its first cycle, bounded (TGardeCycle). The
+    // window's timer is stopped first: the tests run every later cycle themselves.
+    TForm1 &OuvreEtAttendPremierCycle(std::vector<std::string> arguments, uint32_t delaiMs = 40000);
+    // One cycle run by the test, bounded as the first one.
+    void Cycle(uint32_t delaiMs = 60000);
     // Asks the window to close as the user would and waits until it is gone.
     void Ferme();
     // The server list file in the scratch folder.
@@ -54,6 +81,8 @@ class TFixtureFenetre : public ::testing::Test
     std::string Log() const { return Dossier + "\\VavovirudEzedivu.log"; }
     std::string Selection() const { return Dossier + "\\VavovirudEzedivu.dat"; }
     std::vector<std::string> LignesJournal() const;
+    // Journal lines after the two start-up lines.
+    std::vector<std::string> LignesCycle() const;
     std::vector<std::string> LignesLog() const;
 
     std::string Dossier; // scratch folder, also the Personal folder of the test

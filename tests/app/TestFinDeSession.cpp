@@ -1,5 +1,6 @@
 // The session ends (logoff, shutdown, restart for updates) while the real program runs: it keeps what a close
-// keeps, once, even when a cycle is waiting for a server, and a close that follows adds nothing.
+// keeps, once, even when a cycle is waiting for a server, and ends by itself; a session's end that another program
+// cancels closes nothing.
 #include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
 
@@ -34,8 +35,14 @@ TEST_F(TestFinDeSession, LaFinDeSessionFermeCommeLaCaseDeFermeture)
     ::PostMessageA(h, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
     ::PostMessageA(h, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
 
-    ASSERT_TRUE(PompeJusqua([this] { return LignesLog().size() >= 2; }, 10000));
-    std::vector<std::string> log = LignesLog();
+    // Windows ends the process once the message is answered: the program has ended its cycle by then and leaves by
+    // itself, without any close. 15 s is the silent server's reply time-out: a cycle that went on would still be
+    // waiting for it.
+    DWORD code = 1;
+    ASSERT_TRUE(AttendFin(p, 15000, code)) << "the program is still running after the end of the session";
+    EXPECT_EQ(code, 0u);
+    // Nothing was recorded after the session's end: the start line and the end line only; the selection saved.
+    const std::vector<std::string> log = LignesLog();
     ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
     EXPECT_THAT(log[0], HasSubstr(A(" Début de la surveillance : ")));
     EXPECT_THAT(log[1], HasSubstr(A(" Fin de la surveillance : ")));
@@ -43,16 +50,6 @@ TEST_F(TestFinDeSession, LaFinDeSessionFermeCommeLaCaseDeFermeture)
     EXPECT_EQ(LitFichier(Selection()), "");
     // Still a single query: the session's end came while the cycle waited.
     EXPECT_EQ(muet.NombreDemandes(), 1u);
-
-    // A close after the session's end neither journals nor saves a second time.
-    EcritFichier(Selection(), "marque\r\n");
-    ::PostMessageA(h, WM_CLOSE, 0, 0);
-    DWORD code = 1;
-    ASSERT_TRUE(AttendFin(p, 15000, code));
-    EXPECT_EQ(code, 0u);
-    log = LignesLog();
-    EXPECT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
-    EXPECT_EQ(LitFichier(Selection()), "marque\r\n");
 }
 
 TEST_F(TestFinDeSession, UneFinDeSessionAnnuleeNeFermeRien)

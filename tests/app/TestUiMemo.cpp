@@ -3,6 +3,7 @@
 #include "common/Possede.h"
 #include "common/Textes.h"
 #include "platform/UiMemo.h"
+#include "tests/Ecart.h"
 
 #include <windows.h>
 
@@ -82,14 +83,6 @@ std::string Attendu(const std::string &avant, const std::string &bloc)
     while (tout.size() - debut > TUiMemo::ResteApresCoupe)
         debut = tout.find("\r\n", debut) + 2;
     return tout.substr(debut);
-}
-
-// Where two texts first differ, for a readable failure.
-std::string Ecart(const std::string &obtenu, const std::string &attendu)
-{
-    const auto ecart = std::mismatch(obtenu.begin(), obtenu.end(), attendu.begin(), attendu.end());
-    return std::to_string(obtenu.size()) + " caracteres contre " + std::to_string(attendu.size()) +
-           ", premier ecart au caractere " + std::to_string(ecart.first - obtenu.begin());
 }
 
 class TestUiMemo : public ::testing::Test

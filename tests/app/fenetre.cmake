@@ -11,6 +11,8 @@ if(WIN32)
     add_dependencies(test_fenetre VavovirudEzedivu)
     ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
     ajoute_test(NAME test_cycle_simultane SOURCES TestCycleSimultane.cpp LIBS outils_fenetre demo_service psapi
+                TIMEOUT 480)
+    ajoute_test(NAME test_cycle_resolution SOURCES TestResolutionCycle.cpp LIBS outils_fenetre demo_service
                 TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
@@ -18,7 +20,8 @@ if(WIN32)
     add_dependencies(test_bout_en_bout_programme VavovirudEzedivu)
     # Each points the user's Personal folder (one registry value for the whole prefix) at a folder of its own;
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
-    set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_bout_en_bout_programme
+    set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
+                         test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
     # Figures for tools/bench-console.sh (not a test).
@@ -35,7 +38,7 @@ if(WIN32)
     set_tests_properties(test_bout_en_bout_redemarrage PROPERTIES RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage Rezizaz)
     ajoute_test(NAME test_evenements_historique SOURCES TestEvenementsEtHistorique.cpp
-                LIBS outils_fenetre demo_service TIMEOUT 120)
+                LIBS outils_fenetre demo_service outils_fichier_tenu TIMEOUT 120)
     set_tests_properties(test_evenements_historique PROPERTIES RESOURCE_LOCK dossier_personnel)
     add_dependencies(test_evenements_historique TientFichier)
     # The real program's reports to Wine's event log, read from its standard error.

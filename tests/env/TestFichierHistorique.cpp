@@ -3,6 +3,8 @@
 #include "common/Textes.h"
 #include "common/Ticks.h"
 #include "env/FichierHistorique.h"
+#include "tests/Ecart.h"
+#include "tests/FichierTenu.h"
 
 #include <windows.h>
 
@@ -43,45 +45,6 @@ TEpisodePanne EpisodeDe(const std::string &serveur)
     e.Serveur = serveur;
     return e;
 }
-
-// The file's content once cut as the writer cuts it.
-std::string Coupe(const std::string &contenu)
-{
-    const auto parties = CoupeHistorique(contenu);
-    return parties ? contenu.substr(0, parties->FinTete) + contenu.substr(parties->DebutQueue) : contenu;
-}
-
-// Another process holding the file until Lache() or its time runs out: a spreadsheet showing it (read access,
-// read sharing only) or another console writing to it (write access, read sharing).
-class TTientFichier
-{
-  public:
-    TTientFichier(const std::string &chemin, bool tableur, DWORD ms = 60000)
-    {
-        Tenu = LanceAide("TientFichier.exe",
-                         std::string(tableur ? "-lecture " : "") + "\"" + chemin + "\" " + std::to_string(ms) + " " +
-                             Tient.Nom() + " " + Lacher.Nom(),
-                         Aide) &&
-               WaitForSingleObject(Tient.get(), 10000) == WAIT_OBJECT_0;
-    }
-    ~TTientFichier() { (void)Lache(); }
-    TTientFichier(const TTientFichier &) = delete;
-    TTientFichier &operator=(const TTientFichier &) = delete;
-
-    // The helper's exit code once it has let go.
-    DWORD Lache()
-    {
-        SetEvent(Lacher.get());
-        return Aide.Processus ? AttendFin(Aide, 10000) : 0xFFFFFFFFu;
-    }
-
-    bool Tenu = false;
-
-  private:
-    TEvenement Tient{"tient_historique"};
-    TEvenement Lacher{"lache_historique"};
-    TInfoProcessus Aide;
-};
 
 class FichierHistoriqueTest : public ::testing::Test
 {
@@ -143,7 +106,7 @@ TEST_F(FichierHistoriqueTest, CheminVideRienNEstCree)
     EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
     const TClotureHistorique perdue = TermineHistorique(1000);
     EXPECT_EQ(perdue.LignesDatees, 0u);
-    EXPECT_EQ(perdue.FichierDate, Dossier.Fichier("absent\\" + NomDate));
+    EXPECT_EQ(perdue.FichierDate, ""); // none could be made
     EXPECT_EQ(perdue.Erreur, static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(perdue.Perdues, 1u);
     EXPECT_EQ(LignesHistoriqueEnAttente(), 0u);
@@ -219,10 +182,8 @@ TEST_F(FichierHistoriqueTest, FichierTenuRienNAttendLesLignesVontQuandIlEstLibre
         {
             TTientFichier tient(Chemin, c.tableur);
             ASSERT_TRUE(tient.Tenu);
-            // It used to wait 5 s on the window thread, then drop the line.
-            const DWORD debut = GetTickCount();
+            // Kept, not dropped after a wait: both lines wait while the file stays held.
             EcritEpisode(EpisodeDe("SRV-01"));
-            EXPECT_LT(EcartTicks(debut, GetTickCount()), 2000u);
             EcritEpisode(EpisodeDe("SRV-02"));
             EXPECT_EQ(LignesHistoriqueEnAttente(), 2u);
             EXPECT_EQ(EcritHistoriqueEnAttente(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
@@ -258,9 +219,13 @@ TEST_F(FichierHistoriqueTest, LignesEnAttenteCoupeesA5MoCommeUneAUne)
         ASSERT_EQ(tient.Lache(), 0u);
     }
     EXPECT_EQ(EcritHistoriqueEnAttente(), 0u);
+    // The cut of a file that has just reached 5 MB with the first line: the titles, then from the line after the one
+    // a quarter of the file falls in (100-byte lines, 13107 of them gone), then the two lines that came after.
     const std::string contenu = LitFichier(Chemin);
-    EXPECT_TRUE(contenu == Coupe(avant + un) + deux + trois) << contenu.size();
-    EXPECT_EQ(contenu.substr(Titres.size(), 20), "ancienne ligne 13107");
+    const std::string entier = avant + un;
+    const std::string garde = entier.substr(Titres.size() + 13107 * 100);
+    EXPECT_EQ(garde.substr(0, 20), "ancienne ligne 13107");
+    EXPECT_TRUE(contenu == Titres + garde + deux + trois) << Ecart(contenu, Titres + garde + deux + trois);
 }
 
 TEST_F(FichierHistoriqueTest, FermetureFichierTenuLesLignesVontDansUnFichierDate)

@@ -2,6 +2,7 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "env/FichierLog.h"
+#include "tests/Ecart.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -342,15 +343,6 @@ TDateHeure HorlogeQuiAvance()
 {
     const int n = SecondesLues++;
     return ComposeDateHeure({2024, 3, 5, 14 + n / 3600, n / 60 % 60, n % 60, 0});
-}
-
-// Where two file contents first differ, for a readable failure.
-std::string Ecart(const std::string &obtenu, const std::string &attendu)
-{
-    const auto ecart = std::mismatch(obtenu.begin(), obtenu.end(), attendu.begin(), attendu.end());
-    const size_t position = static_cast<size_t>(ecart.first - obtenu.begin());
-    return std::to_string(obtenu.size()) + " octets contre " + std::to_string(attendu.size()) +
-           ", premier ecart a l'octet " + std::to_string(position);
 }
 
 class EcritLignesLogTest : public FichierLogTest
