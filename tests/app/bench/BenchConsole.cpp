@@ -21,12 +21,15 @@
 #include "app/SurveilleUnServeur.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
+#include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"
+#include "protocol/GetIP.h"
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -706,6 +709,102 @@ int DixMilleServeurs(const std::string &dossier)
         ::TerminateProcess(p.Processus.get(), 1);
     return 0;
 }
+// The close of a window whose 10 000 rows are all in an open error episode: what happens between the close and the
+// window's end (the journal's last lines, the outage history, the end line), and the history's openings.
+int Fermeture(const std::string &dossier)
+{
+    const std::string liste = EcritListe(dossier, "DixMilleRefus", DixMille(true));
+    for (int essai = 0; essai < 3; ++essai) {
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.csv").c_str());
+        TForm1 form({"/simultanes:1024", liste});
+        if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+            return 1;
+        form.TimerDog.Arrete();
+        Pompe(0); // the first cycle: every row refused, 10 000 episodes open
+        int ouverts = 0;
+        for (int ligne = 0; ligne < form.ListViewServeurs.NombreLignes(); ++ligne)
+            ouverts += form.Surveillant(ligne)->DebutErreur != 0 ? 1 : 0;
+        const uint32_t ouverturesAvant = OuverturesHistorique();
+        const double cpu0 = CpuThread();
+        LARGE_INTEGER debut, fin;
+        ::QueryPerformanceCounter(&debut);
+        ::SendMessageA(form.Handle(), WM_CLOSE, 0, 0);
+        ::QueryPerformanceCounter(&fin);
+        const double cpu = CpuThread() - cpu0;
+        std::ifstream f(dossier + "\\VavovirudEzedivu.csv", std::ios::binary);
+        size_t lignesHistorique = 0;
+        for (std::string l; std::getline(f, l);)
+            ++lignesHistorique;
+        std::printf("fermeture avec %d episodes ouverts : %.3f s (CPU du fil de la fenetre %.3f s), %u ouverture(s) de "
+                    "l'historique, %zu lignes dans l'historique (titres compris)\n",
+                    ouverts, Secondes(debut, fin), cpu, OuverturesHistorique() - ouverturesAvant, lignesHistorique);
+        Pompe(0);
+    }
+    return 0;
+}
+
+// 1024 names resolved at once by a name service that takes 2 s each: how many threads the process has at most, its
+// private memory at its peak, and the first cycle's length.
+uint32_t ResolveurLent(const std::string &, std::string &adresse)
+{
+    ::Sleep(2000);
+    adresse = "127.0.12.1";
+    return 0;
+}
+
+uint32_t ThreadsDuProcessus()
+{
+    TSnapshot instantane(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!instantane)
+        return 0;
+    THREADENTRY32 t{};
+    t.dwSize = sizeof t;
+    uint32_t n = 0;
+    for (BOOL ok = ::Thread32First(instantane.get(), &t); ok; ok = ::Thread32Next(instantane.get(), &t))
+        n += t.th32OwnerProcessID == ::GetCurrentProcessId() ? 1 : 0;
+    return n;
+}
+
+int Resolution(const std::string &dossier)
+{
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 1024; ++i)
+        serveurs.push_back("srv-" + std::to_string(i) + ".bench");
+    const std::string liste = EcritListe(dossier, "MilleNoms", serveurs);
+    ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+    RemplaceResolveur(&ResolveurLent);
+    const uint32_t avant = ThreadsDuProcessus();
+    std::atomic<bool> fini{false};
+    std::atomic<uint32_t> threadsMax{0};
+    std::thread guet([&] {
+        while (!fini) {
+            threadsMax = std::max(threadsMax.load(), ThreadsDuProcessus());
+            ::Sleep(50);
+        }
+    });
+    TForm1 form({"/simultanes:1024", liste});
+    if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+        return 1;
+    form.TimerDog.Arrete();
+    LARGE_INTEGER debut, fin;
+    ::QueryPerformanceCounter(&debut);
+    Pompe(0); // the first cycle
+    ::QueryPerformanceCounter(&fin);
+    fini = true;
+    guet.join();
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof pmc);
+    std::printf("1024 noms en 2 s chacun, /simultanes:1024 : %u threads au plus (%u avant la fenetre), pic prive "
+                "%.1f Mo, premier cycle %.1f s\n",
+                threadsMax.load(), avant, pmc.PeakPagefileUsage / 1048576.0, Secondes(debut, fin));
+    form.Detruit();
+    Pompe(0);
+    RemplaceResolveur(nullptr);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -724,6 +823,10 @@ int main(int argc, char **argv)
         return Simultanes(dossier, mode == "simultanes-cycle");
     if (mode == "dixmille")
         return DixMilleServeurs(dossier);
-    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille");
+    if (mode == "fermeture")
+        return Fermeture(dossier);
+    if (mode == "resolution")
+        return Resolution(dossier);
+    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution");
     return 2;
 }
