@@ -729,10 +729,10 @@ bool EnvoieReponse(SOCKET s, const std::string &date)
 TEST_F(TestCycleSimultane, LigneDecocheePendantSaRequeteNiColonneNiLigneNiRedemarrage)
 {
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
-    // An error report with a restart code, 1 s after each request: the row is in an episode that calls for an
+    // An error report with a restart code, 3 s after each request: the row is in an episode that calls for an
     // attempt at its next failure.
     TOptionsPointService options;
-    options.Retard = 1000;
+    options.Retard = 3000;
     options.CommandeReponse = 1;
     options.Param1 = 10061;
     for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {

@@ -23,13 +23,12 @@ std::atomic<int> EnCours{0};
 std::atomic<int> EnCoursMax{0};
 std::atomic<int> AppelsRapide{0};
 
-// A name service that is slow for some names: "tardif.test" takes 10.5 s, a little more than the resolution's time
-// allows; each "file-N.test" takes 4 s, and how many are resolved at once is counted.
+// A name service that is slow for some names: "tardif.test" takes 12.5 s, more than the resolution's time allows; each "file-N.test" takes 4 s, and how many are resolved at once is counted.
 uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
 {
     if (nom == "tardif.test") {
         ++AppelsTardif;
-        ::Sleep(10500);
+        ::Sleep(12500);
         adresse = "127.0.5.91";
         return 0;
     }
