@@ -24,8 +24,9 @@ constexpr uint32_t PeriodeServiceMs = 50;
 // A deadline moves while the cycle waits (the request sent starts the reply's time): the deadlines are looked at
 // again at least this often.
 constexpr uint32_t AttenteMaxMs = 100;
-// While one peer floods the queue, each query in flight gets this many of its own messages handled per pass.
+// While one peer floods the queue, each query in flight gets this many of its own messages handled, this often.
 constexpr uint32_t MessagesParQueryInondee = 2;
+constexpr uint32_t PeriodeEquiteMs = 100;
 
 // A row whose query was started, until its result is recorded.
 struct TEnCours
@@ -53,6 +54,7 @@ void TForm1::CycleSimultane()
     bool changement = false;
     int prochaine = 0;
     uint32_t dernierDessin = ::GetTickCount();
+    uint32_t dernierTour = ::GetTickCount();
     bool arret = false;
     std::vector<TGetInfoServeur *> enAttente;
     while (!arret && !FermetureDemandee) {
@@ -121,12 +123,19 @@ void TForm1::CycleSimultane()
         for (const TEnCours &e : file)
             if (!e.Fini)
                 attente = std::min(attente, e.Tour.Surveillant->InfoServeur->DelaiRestant(debutAttente));
-        // A queue flooded by one peer must not hold the others' events back: after a pass cut short, each query in
-        // flight gets a few of its own messages handled.
-        const auto sesMessages = [&file] {
+        // A queue flooded by one peer must not hold the others' events back: once the queue has not been seen empty
+        // for PeriodeEquiteMs, each query in flight gets a few of its own messages handled, at most that often (a
+        // pass is also cut when thousands of answers come at once, and then looking at each query costs more than it
+        // brings).
+        const auto sesMessages = [&file, &dernierTour] {
+            const uint32_t maintenant = ::GetTickCount();
+            if (EcartTicks(InstantFileVide(), maintenant) < PeriodeEquiteMs ||
+                EcartTicks(dernierTour, maintenant) < PeriodeEquiteMs)
+                return true;
             for (TEnCours &e : file)
                 if (!e.Fini && !e.Tour.Surveillant->InfoServeur->TraiteSesMessages(MessagesParQueryInondee))
                     return false;
+            dernierTour = ::GetTickCount();
             return true;
         };
         if (!changement && AttendCondition(attente, 0, [&changement] { return changement; }, sesMessages) ==

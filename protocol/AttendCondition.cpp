@@ -18,6 +18,8 @@ bool Filtre(UINT message, uint32_t filtres) noexcept
     return (filtres & FiltreAttente::Souris) != 0 && message >= WM_MOUSEFIRST && message <= 0x020A;
 }
 
+thread_local uint32_t FileVide = 0;
+
 // One pass: messages are taken and dispatched (unless filtered) until the queue is empty, the condition holds, or
 // dureeMaxMs have passed.
 TPasseMessages Passe(uint32_t dureeMaxMs, uint32_t filtres, const std::function<bool()> &condition, bool &vraie)
@@ -27,8 +29,10 @@ TPasseMessages Passe(uint32_t dureeMaxMs, uint32_t filtres, const std::function<
     const uint32_t debut = ::GetTickCount();
     for (;;) {
         MSG m;
-        if (!::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            FileVide = ::GetTickCount();
             break;
+        }
         if (m.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(m.wParam));
             passe.Quitter = true;
@@ -91,6 +95,11 @@ TPasseMessages TraiteMessagesEnAttente(uint32_t dureeMaxMs)
 {
     bool vraie = false;
     return Passe(dureeMaxMs, 0, {}, vraie);
+}
+
+uint32_t InstantFileVide() noexcept
+{
+    return FileVide;
 }
 
 bool TraiteMessagesDe(const TSourceMessages &source, uint32_t nombre, const std::function<bool()> &condition)

@@ -51,6 +51,10 @@ struct TSourceMessages
 // empty or dureeMaxMs have passed, without blocking.
 [[nodiscard]] TPasseMessages TraiteMessagesEnAttente(uint32_t dureeMaxMs = DureePasseMessagesMs);
 
+// Tick count at which a pass last found the calling thread's queue empty: a queue not seen empty for a while is
+// flooded, or overloaded.
+[[nodiscard]] uint32_t InstantFileVide() noexcept;
+
 // Dispatches the source's messages now in the queue, at most `nombre`, other messages left where they are; stops
 // early once the condition (which may be empty) holds. False when a quit request came (it is posted again).
 [[nodiscard]] bool TraiteMessagesDe(const TSourceMessages &source, uint32_t nombre,
