@@ -563,17 +563,20 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
 
 namespace {
 // Stands in for the list while thousands of results are recorded: at the tenth row recorded in error, the user
-// closes the window, and that row's recording takes longer than the window's service period, so that the close is
-// handled before the next result by construction, whatever the machine's speed.
+// closes the window (from another thread, as a sent message, which the window takes at its very next look at its
+// queue, whatever else is queued), and that row's recording lasts longer than the window's service period, so
+// that the close is handled before the next result by construction, whatever the machine's speed.
 int LignesEnErreur = 0;
-HWND FenetreAFermer = nullptr;
+HANDLE FermeMaintenant = nullptr;
+HANDLE FermetureEnvoyee = nullptr;
 WNDPROC ProcedureListe = nullptr;
 LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
 {
-    if (message == LVM_SETITEMA && FenetreAFermer) {
+    if (message == LVM_SETITEMA && FermeMaintenant) {
         const auto *item = reinterpret_cast<const LVITEMA *>(l);
         if ((item->mask & LVIF_IMAGE) != 0 && item->iImage == TForm1::ImageErreur && ++LignesEnErreur == 10) {
-            ::PostMessageA(FenetreAFermer, WM_CLOSE, 0, 0);
+            ::SetEvent(FermeMaintenant);
+            ::WaitForSingleObject(FermetureEnvoyee, 10000);
             ::Sleep(200);
         }
     }
@@ -592,12 +595,26 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     serveurs.resize(3001, "127.0.5.72");
     TForm1 &f = Ouvre({"/simultanes:1024", EcritDomaines(serveurs)}, 0);
     LignesEnErreur = 0;
-    FenetreAFermer = f.Handle();
+    const THandle maintenant(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    const THandle envoyee(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    FermeMaintenant = maintenant.get();
+    FermetureEnvoyee = envoyee.get();
+    const HWND fenetre = f.Handle();
+    std::thread utilisateur([fenetre, &maintenant, &envoyee] {
+        if (::WaitForSingleObject(maintenant.get(), 60000) != WAIT_OBJECT_0)
+            return;
+        ::SetEvent(envoyee.get());
+        DWORD_PTR r = 0;
+        ::SendMessageTimeoutA(fenetre, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &r);
+    });
     ProcedureListe = reinterpret_cast<WNDPROC>(::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC,
                                                                    reinterpret_cast<LONG_PTR>(&EspionListe)));
     const TGardeCycle garde(120000, "le cycle de 3001 lignes");
     const bool ferme = PompeJusqua([&f] { return f.Handle() == nullptr; }, 60000);
-    FenetreAFermer = nullptr;
+    ::SetEvent(maintenant.get()); // the user thread ends even if the tenth error never came
+    utilisateur.join();
+    FermeMaintenant = nullptr;
+    FermetureEnvoyee = nullptr;
     ASSERT_TRUE(ferme);
     // The close came between two results: the rows after it were never recorded.
     const std::vector<std::string> log = LignesLog();

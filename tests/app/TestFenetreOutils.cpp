@@ -192,8 +192,18 @@ void TFixtureFenetre::TearDown()
     SupprimeDossier(Dossier);
 }
 
+// A window that goes posts a quit request, which the queue hands out only once it holds nothing else: a test that
+// did not wait that long must not leave it to end the next window's first cycle.
+void OublieQuitter()
+{
+    MSG m;
+    while (::PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
 TForm1 &TFixtureFenetre::Ouvre(std::vector<std::string> arguments, uint32_t pompeMs)
 {
+    OublieQuitter();
     Form = std::make_unique<TForm1>(std::move(arguments));
     // Hidden: without a window manager, Wine waits 2 s for a shown window to be unmapped when it goes.
     EXPECT_EQ(Form->Cree(SW_HIDE), 0u);
@@ -221,6 +231,7 @@ void TFixtureFenetre::Ferme()
 {
     ::PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(PompeJusqua([this] { return Form->Handle() == nullptr; }, 5000));
+    OublieQuitter();
 }
 
 std::string TFixtureFenetre::EcritDomaines(const std::vector<std::string> &serveurs)
