@@ -105,7 +105,7 @@ void TForm1::CycleSimultane()
             }
             file.pop_front();
             enregistre = true;
-            VideJournalSiDu();
+            Journal.VideSiDu();
         }
         // Progress stays visible without a repaint for every one of hundreds of results that come together.
         if (enregistre && (file.empty() || EcartTicks(dernierDessin, ::GetTickCount()) >= PeriodeDessinMs)) {

@@ -61,7 +61,7 @@ void TForm1::TimerDogTimer()
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
                                        TexteDuree(EcartTicks(TickDebut, TicksActuels()) / 1000));
     CycleEnCours = false;
-    VideJournal();
+    Journal.Vide();
 }
 
 bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
@@ -110,7 +110,7 @@ void TForm1::SurveilleLigne(int ligne)
     CollecteThread(tour);
     // The query may hold this thread for seconds (a name resolved in line, a log file held by another program):
     // what the row has journaled is in the pane and on disk before it.
-    VideJournal();
+    Journal.Vide();
     TSurveilleUnServeur *const s = tour.Surveillant;
     const uint32_t code = s->InfoServeur->DemandeInfo(tour.Nom, DelaiReponseMs, DelaiConnexionMs);
     if (FermetureDemandee)
@@ -118,7 +118,7 @@ void TForm1::SurveilleLigne(int ligne)
     // The check box and the switch as they stand now: a click during the query counts for this very row.
     if (!DecocheeDepuis(tour))
         EnregistreResultat(tour, code, s->InfoServeur->DateService);
-    VideJournal();
+    Journal.Vide();
     // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
     // painting what it has invalidated is enough, and costs far less than repainting the whole window.
     ::UpdateWindow(ListViewServeurs.Handle());
@@ -188,7 +188,7 @@ void TForm1::AjouteEpisodeTermine(const TTourLigne &tour)
         e.ResultatDerniereTentative = s.ResultatDerniereTentative;
         // Written with the journal's next hand-over, with every other episode ended meanwhile.
         AjouteEpisode(e);
-        HistoriqueAEcrire = true;
+        Journal.HistoriqueAEcrire();
     } catch (const std::exception &) {
         // The history goes without this episode; the cycle goes on.
     }

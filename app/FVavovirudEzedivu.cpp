@@ -38,11 +38,6 @@ constexpr UINT IntervalleTimerDog = 10000;
 constexpr uint32_t DelaiFinEvenementsMs = 1000;
 // How long a close tries at most to write the outage history before its lines go to a dated file beside it.
 constexpr uint32_t DelaiFinHistoriqueMs = 1000;
-// During a cycle that asks several servers at once, journal lines reach the pane and the log file this long after
-// the previous hand-over, longer while a hand-over costs much (see VideJournalSiDu), never more than the maximum: a
-// pane and a log file updated once for many lines cost the window far less than once per line.
-constexpr uint32_t PeriodeJournalMs = 100;
-constexpr uint32_t PeriodeJournalMaxMs = 250;
 
 int DpiEcranSysteme() noexcept
 {
@@ -136,6 +131,7 @@ uint32_t TForm1::CreeComposants()
     ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), Echelle(100));
     StatusBar1.DefinitPanneaux({Echelle(200), Echelle(250), Echelle(50)});
     Dispose();
+    Journal.DefinitFenetre(h, IdTimerJournal);
     return TimerDog.Demarre(h, IdTimerDog, IntervalleTimerDog);
 }
 
@@ -196,56 +192,12 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
 
 void TForm1::Journalise(const std::string &ligne)
 {
-    try {
-        JournalEnAttente.push_back(ligne);
-    } catch (const std::exception &) {
-        // Out of memory: the lines already waiting go now, this one goes alone.
-        VideJournal();
-        Memo1.AjouteLigne(ligne);
-        EcritLog(ligne);
-        return;
-    }
-    if (!CycleEnCours) {
-        VideJournal();
-        return;
-    }
-    // During a cycle, the one-after-the-other cycle hands the lines over after each step of a row's turn; during a
-    // cycle that waits for many servers at once, the timer hands them over meanwhile.
-    if (!TimerJournal.Actif())
-        (void)TimerJournal.Demarre(Handle(), IdTimerJournal, PeriodeJournalMs);
-}
-
-void TForm1::VideJournal(bool avecHistorique)
-{
-    TimerJournal.Arrete();
-    const uint32_t debut = ::GetTickCount();
-    if (!JournalEnAttente.empty()) {
-        Memo1.AjouteLignes(JournalEnAttente);
-        EcritLignesLog(JournalEnAttente);
-        JournalEnAttente.clear();
-    }
-    // The history as soon as the journal: a crash or a forced logoff must not lose an episode that the log has.
-    if (avecHistorique && HistoriqueAEcrire) {
-        HistoriqueAEcrire = false;
-        (void)EcritHistoriqueEnAttente();
-    }
-    DernierVidageJournal = ::GetTickCount();
-    DureeDernierVidage = EcartTicks(debut, DernierVidageJournal);
-}
-
-void TForm1::VideJournalSiDu()
-{
-    // A long pane costs more to update (much more under Wine): while results pour in, it is updated less often, so
-    // that its updates take at most about a third of the window's time, yet often enough that each stays short.
-    const uint32_t periode = std::min(std::max(PeriodeJournalMs, 2 * DureeDernierVidage), PeriodeJournalMaxMs);
-    if (!JournalEnAttente.empty() && EcartTicks(DernierVidageJournal, ::GetTickCount()) >= periode)
-        VideJournal();
+    Journal.Journalise(ligne, CycleEnCours);
 }
 
 void TForm1::Journalise(const std::string &ligne, TGenreEvenement genre)
 {
-    Journalise(ligne);
-    SignaleEvenement(genre, ligne);
+    Journal.Journalise(ligne, genre, CycleEnCours);
 }
 
 void TForm1::FormCreate()
@@ -398,11 +350,11 @@ bool TForm1::EtapesFermeture()
     FermetureFaite = true;
     // Windows may end the process at any moment now: the journal's waiting lines go first, then the outage history
     // in one opening of its file, then the end line.
-    VideJournal(false);
+    Journal.Vide(false);
     AjouteEpisodesOuverts();
     JournaliseFinHistorique();
     FormClose();
-    VideJournal(false);
+    Journal.Vide(false);
     // The end line reaches the event log before the process goes, unless the event log hangs.
     (void)TermineEvenements(DelaiFinEvenementsMs);
     return true;
@@ -410,7 +362,7 @@ bool TForm1::EtapesFermeture()
 
 void TForm1::JournaliseFinHistorique()
 {
-    HistoriqueAEcrire = false;
+    Journal.OublieHistorique();
     const TClotureHistorique cloture = TermineHistorique(DelaiFinHistoriqueMs);
     if (cloture.LignesDatees != 0)
         Journalise(TexteAnsi("Historique des pannes inaccessible : ") + std::to_string(cloture.LignesDatees) +
@@ -542,7 +494,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == IdTimerDog)
             LanceCycle();
         else if (wParam == IdTimerJournal)
-            VideJournal();
+            Journal.Vide();
         return 0;
     case MessageDebutSurveillance:
         DebutSurveillance();
@@ -558,7 +510,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         TimerDog.Arrete();
-        VideJournal();
+        Journal.Vide();
         // The rows go first, each freeing its monitor through ListViewServeursDeletion.
         if (ListViewServeurs.Handle())
             ListViewServeurs.SupprimeTout();

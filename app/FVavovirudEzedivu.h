@@ -1,6 +1,7 @@
 #pragma once
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
+#include "app/JournalConsole.h"
 #include "env/GenreEvenement.h"
 #include "platform/UiBarreEtat.h"
 #include "platform/UiBouton.h"
@@ -38,7 +39,7 @@ class TForm1 : public TUiFenetre
     // Journals the line: it reaches the journal pane and then the log file with the lines journaled with it. Outside
     // a watch cycle at once; in the one-after-the-other cycle at the end of each step of the row's turn, before
     // anything that may hold this thread; in the cycle that asks several servers at once, in batches, at most
-    // PeriodeJournalMaxMs after the previous hand-over, and at the cycle's end.
+    // TJournalConsole::PeriodeMaxMs after the previous hand-over, and at the cycle's end.
     void Journalise(const std::string &ligne);
     // The same, and the line goes to the Windows event log as an event of its kind.
     void Journalise(const std::string &ligne, TGenreEvenement genre);
@@ -84,8 +85,9 @@ class TForm1 : public TUiFenetre
     TUiBarreEtat StatusBar1;
     TUiMinuterie TimerDog;
     TUiImageList ImageListEtat;
-    // Hands the lines journaled during a cycle over to the pane and the log file while the cycle waits.
-    TUiMinuterie TimerJournal;
+    // The journal pane's lines, the log file and the event log; its timer hands a cycle's batch over while the cycle
+    // waits.
+    TJournalConsole Journal{Memo1};
 
     // Server names of the server list file, in file order; exists from FormCreate to FormDestroy.
     std::unique_ptr<std::vector<std::string>> ListeServeurs;
@@ -187,12 +189,6 @@ class TForm1 : public TUiFenetre
     // Handles the messages already queued; false when the cycle must stop (the window is closing, or the session
     // ends).
     [[nodiscard]] bool ServiceFenetre();
-    // The lines journaled since the last hand-over go to the pane and the log file, together; then, in one opening
-    // of the file, the episodes that ended meanwhile go to the outage history, unless avecHistorique is false.
-    void VideJournal(bool avecHistorique = true);
-    // The same once PeriodeJournalMs have passed since the last hand-over, or twice the time the last one took when
-    // that is longer, but never more than PeriodeJournalMaxMs.
-    void VideJournalSiDu();
     // Writes the outage history at the close, and journals what it could not take.
     void JournaliseFinHistorique();
 
@@ -204,10 +200,4 @@ class TForm1 : public TUiFenetre
     bool FermetureDemandee = false;
     // The closing steps have run (at a close or at the end of the session).
     bool FermetureFaite = false;
-    // Journaled lines not yet in the pane and the log file, and when they were last handed over.
-    std::vector<std::string> JournalEnAttente;
-    // Episodes have ended since the last hand-over: the outage history is written with it.
-    bool HistoriqueAEcrire = false;
-    uint32_t DernierVidageJournal = 0;
-    uint32_t DureeDernierVidage = 0; // ms the last hand-over took
 };

@@ -3,6 +3,7 @@
 if(WIN32)
     add_library(app_fenetre STATIC
         ${CMAKE_CURRENT_LIST_DIR}/FVavovirudEzedivu.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/JournalConsole.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSurveillance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSimultane.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp

@@ -1,0 +1,69 @@
+#include "app/JournalConsole.h"
+
+#include "common/Ticks.h"
+#include "env/FichierHistorique.h"
+#include "env/FichierLog.h"
+#include "env/JournalEvenements.h"
+
+#include <algorithm>
+#include <exception>
+
+void TJournalConsole::DefinitFenetre(HWND fenetre, UINT_PTR idMinuterie) noexcept
+{
+    Fenetre = fenetre;
+    IdMinuterie = idMinuterie;
+}
+
+void TJournalConsole::Journalise(const std::string &ligne, bool enCycle)
+{
+    try {
+        EnAttente.push_back(ligne);
+    } catch (const std::exception &) {
+        // Out of memory: the lines already waiting go now, this one goes alone.
+        Vide();
+        Volet.AjouteLigne(ligne);
+        EcritLog(ligne);
+        return;
+    }
+    if (!enCycle) {
+        Vide();
+        return;
+    }
+    // During a cycle, the one-after-the-other cycle hands the lines over after each step of a row's turn; during a
+    // cycle that waits for many servers at once, the timer hands them over meanwhile.
+    if (!Minuterie.Actif() && Fenetre)
+        (void)Minuterie.Demarre(Fenetre, IdMinuterie, PeriodeMs);
+}
+
+void TJournalConsole::Journalise(const std::string &ligne, TGenreEvenement genre, bool enCycle)
+{
+    Journalise(ligne, enCycle);
+    SignaleEvenement(genre, ligne);
+}
+
+void TJournalConsole::Vide(bool avecHistorique)
+{
+    Minuterie.Arrete();
+    const uint32_t debut = ::GetTickCount();
+    if (!EnAttente.empty()) {
+        Volet.AjouteLignes(EnAttente);
+        EcritLignesLog(EnAttente);
+        EnAttente.clear();
+    }
+    // The history as soon as the journal: a crash or a forced logoff must not lose an episode that the log has.
+    if (avecHistorique && HistoriqueEnAttente) {
+        HistoriqueEnAttente = false;
+        (void)EcritHistoriqueEnAttente();
+    }
+    DernierVidage = ::GetTickCount();
+    DureeDernierVidage = EcartTicks(debut, DernierVidage);
+}
+
+void TJournalConsole::VideSiDu()
+{
+    // A long pane costs more to update (much more under Wine): while results pour in, it is updated less often, so
+    // that its updates take at most about a third of the window's time, yet often enough that each stays short.
+    const uint32_t periode = std::min(std::max(PeriodeMs, 2 * DureeDernierVidage), PeriodeMaxMs);
+    if (!EnAttente.empty() && EcartTicks(DernierVidage, ::GetTickCount()) >= periode)
+        Vide();
+}
