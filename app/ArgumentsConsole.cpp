@@ -7,6 +7,9 @@
 namespace {
 constexpr std::string_view PrefixeSimultanes = "/simultanes:";
 constexpr std::string_view RedemarrerSiMuet = "/redemarrer-si-muet";
+constexpr std::string_view PanneGenerale = "/panne-generale";
+constexpr std::string_view Tentatives = "/tentatives";
+constexpr std::string_view Maintenance = "/maintenance";
 
 bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
 {
@@ -14,7 +17,7 @@ bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
 }
 
 // Decimal digits only, no sign, no blank: what an administrator types, and nothing that reads otherwise.
-bool LitSimultanes(std::string_view texte, uint32_t &valeur) noexcept
+bool LitEntier(std::string_view texte, uint32_t min, uint32_t max, uint32_t &valeur) noexcept
 {
     if (texte.empty() || texte.size() > 4)
         return false;
@@ -24,7 +27,7 @@ bool LitSimultanes(std::string_view texte, uint32_t &valeur) noexcept
             return false;
         n = n * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (n < SimultanesMin || n > SimultanesMax)
+    if (n < min || n > max)
         return false;
     valeur = n;
     return true;
@@ -44,10 +47,33 @@ TArgumentsConsole AnalyseArguments(const std::vector<std::string> &arguments)
             continue;
         }
         if (CommencePar(argument, PrefixeSimultanes)) {
-            if (!LitSimultanes(std::string_view(argument).substr(PrefixeSimultanes.size()), resultat.Simultanes))
+            if (!LitEntier(std::string_view(argument).substr(PrefixeSimultanes.size()), SimultanesMin, SimultanesMax,
+                           resultat.Simultanes))
                 resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::SimultanesInvalide});
         } else if (EgalSansCasseAscii(argument, RedemarrerSiMuet)) {
             resultat.RedemarrerSiMuet = true;
+        } else if (EgalSansCasseAscii(argument, PanneGenerale)) {
+            resultat.PanneGenerale = PanneGeneraleDefaut;
+        } else if (CommencePar(argument, PanneGenerale) && argument[PanneGenerale.size()] == ':') {
+            if (!LitEntier(std::string_view(argument).substr(PanneGenerale.size() + 1), PanneGeneraleMin,
+                           PanneGeneraleMax, resultat.PanneGenerale))
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::PanneGeneraleInvalide});
+        } else if (CommencePar(argument, Tentatives) && argument.size() > Tentatives.size() &&
+                   argument[Tentatives.size()] == ':') {
+            if (!LitEntier(std::string_view(argument).substr(Tentatives.size() + 1), TentativesMin, TentativesMax,
+                           resultat.Tentatives))
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::TentativesInvalide});
+        } else if (EgalSansCasseAscii(argument, Maintenance)) {
+            resultat.Maintenance = true;
+            resultat.CheminMaintenance.clear();
+        } else if (CommencePar(argument, Maintenance) && argument[Maintenance.size()] == ':') {
+            // Everything after the first colon is the path, drive letters and all; its case is kept.
+            if (argument.size() == Maintenance.size() + 1) {
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::MaintenanceInvalide});
+            } else {
+                resultat.Maintenance = true;
+                resultat.CheminMaintenance = argument.substr(Maintenance.size() + 1);
+            }
         } else {
             resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::Inconnu});
         }

@@ -9,6 +9,11 @@
 
 inline constexpr uint32_t SimultanesMin = 1;
 inline constexpr uint32_t SimultanesMax = 1024;
+inline constexpr uint32_t PanneGeneraleMin = 10;
+inline constexpr uint32_t PanneGeneraleMax = 100;
+inline constexpr uint32_t PanneGeneraleDefaut = 50;
+inline constexpr uint32_t TentativesMin = 1;
+inline constexpr uint32_t TentativesMax = 100;
 
 struct TArgumentsConsole
 {
@@ -16,7 +21,10 @@ struct TArgumentsConsole
     enum class TRefus
     {
         Inconnu,           // a switch the console does not know
-        SimultanesInvalide // "/simultanes:" without a whole number from 1 to 1024
+        SimultanesInvalide,    // "/simultanes:" without a whole number from 1 to 1024
+        PanneGeneraleInvalide, // "/panne-generale:" without a whole number from 10 to 100
+        TentativesInvalide,    // "/tentatives:" without a whole number from 1 to 100
+        MaintenanceInvalide,   // "/maintenance:" without a path
     };
     struct TArgumentRefuse
     {
@@ -30,6 +38,14 @@ struct TArgumentsConsole
     uint32_t Simultanes = 1;
     // A server that accepts the connection and does not answer (1460) is restarted too.
     bool RedemarrerSiMuet = false;
+    // The restarts a cycle decides wait for its end, and none starts when at least 3 and this share (in %) of the
+    // monitored servers failed in it; 0 when the switch is absent.
+    uint32_t PanneGenerale = 0;
+    // At most this many restart attempts per error episode, with a doubling wait between them; 0: no limit.
+    uint32_t Tentatives = 0;
+    // Servers listed in the maintenance file are neither asked nor restarted; the path is empty for the default one.
+    bool Maintenance = false;
+    std::string CheminMaintenance;
     std::vector<TArgumentRefuse> Refuses;
 };
 
