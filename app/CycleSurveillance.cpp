@@ -47,6 +47,8 @@ void TForm1::TimerDogTimer()
     if (CycleEnCours)
         return;
     CycleEnCours = true;
+    BilanCycle = {};
+    RedemarragesDifferes.clear();
     // Lines a spreadsheet kept out of the outage history go in as soon as it lets go of the file.
     (void)EcritHistoriqueEnAttente();
     if (Simultanes > 1) {
@@ -57,6 +59,10 @@ void TForm1::TimerDogTimer()
         for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
             SurveilleLigne(ligne);
     }
+    // A close or a session's end starts none of the restarts the cycle kept.
+    if (!FermetureDemandee)
+        TermineCycleRedemarrages();
+    RedemarragesDifferes.clear();
     if (DemarrageReussi && !FermetureDemandee)
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
                                        TexteDuree(EcartTicks(TickDebut, TicksActuels()) / 1000));
@@ -77,7 +83,11 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
     tour.Ligne = ligne;
     tour.Surveillant = s;
     tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
-    return !s->ThreadRedemarrage || !s->ThreadRedemarrage->Occupe();
+    if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
+        AjouteAuBilan(BilanCycle, TIssueTour::RedemarrageEnCours);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::CollecteThread(const TTourLigne &tour)
@@ -137,6 +147,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
     const int ligne = tour.Ligne;
     TSurveilleUnServeur *const s = tour.Surveillant;
     const std::string &nom = tour.Nom;
+    AjouteAuBilan(BilanCycle, code != 0 ? TIssueTour::Echec : TIssueTour::Reussite);
     if (code != 0) {
         ListViewServeurs.DefinitImage(ligne, ImageErreur);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService, "???");
@@ -152,11 +163,21 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             s->ErreurSignalee = true;
             s->CodePremiereErreur = static_cast<int32_t>(code);
             s->TextePremiereErreur = texteErreur;
-        } else if (s->TesteRedemarrage(code)) {
-            Journalise(LigneJournalCycle(nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
-                       TGenreEvenement::TentativeRedemarrage);
+        } else {
+            // Brings the time in error up to date whatever is decided.
+            const bool du = s->RedemarrageDu(code);
+            if (s->Limite.Abandonne())
+                Journalise(LigneJournalCycle(nom, HeureActuelle(),
+                                             TexteAnsi("] Redémarrage abandonné après ") +
+                                                 std::to_string(s->Limite.Tentatives()) + " tentative(s)"),
+                           TGenreEvenement::AbandonRedemarrage);
+            else if (du)
+                DecideRedemarrage(tour);
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
+        // Given up: restarting does not help this server, which the row says at a glance.
+        if (s->Limite.Abandonnee())
+            ListViewServeurs.DefinitImage(ligne, ImageAvertissement);
     } else {
         ListViewServeurs.DefinitImage(ligne, ImageOk);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService,
@@ -170,6 +191,49 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"), TGenreEvenement::ServiceOk);
             s->ErreurSignalee = false;
         }
+    }
+}
+
+void TForm1::DecideRedemarrage(const TTourLigne &tour)
+{
+    if (!Panne) {
+        LanceRedemarrage(tour);
+        return;
+    }
+    try {
+        RedemarragesDifferes.push_back(tour);
+    } catch (const std::exception &) {
+        // Short of memory: not attempted in this cycle; the wait is unchanged, so the next failing cycle tries again.
+    }
+}
+
+void TForm1::LanceRedemarrage(const TTourLigne &tour)
+{
+    if (tour.Surveillant->LanceRedemarrage())
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
+                   TGenreEvenement::TentativeRedemarrage);
+}
+
+void TForm1::TermineCycleRedemarrages()
+{
+    if (!Panne)
+        return;
+    const TChangementPanne changement = Panne->Juge(BilanCycle);
+    if (changement != TChangementPanne::Aucun) {
+        const bool suspension = changement == TChangementPanne::Suspension;
+        Journalise(TexteAnsi(suspension ? "Redémarrages suspendus : " : "Redémarrages repris : ") +
+                       std::to_string(BilanCycle.EnErreur) + " serveur(s) en erreur sur " +
+                       std::to_string(BilanCycle.Surveilles) + TexteAnsi(" surveillé(s) (") +
+                       std::to_string(PourcentageEnErreur(BilanCycle)) + " %)",
+                   suspension ? TGenreEvenement::SuspensionRedemarrages : TGenreEvenement::RepriseRedemarrages);
+    }
+    if (Panne->Suspendu())
+        return;
+    for (const TTourLigne &tour : RedemarragesDifferes) {
+        // Unticked, or the switch turned off, since the result was recorded: nothing starts.
+        if (!RedemarrageActif || !ListViewServeurs.Coche(tour.Ligne) || Surveillant(tour.Ligne) != tour.Surveillant)
+            continue;
+        LanceRedemarrage(tour);
     }
 }
 

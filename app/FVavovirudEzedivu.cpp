@@ -213,12 +213,23 @@ void TForm1::FormCreate()
                               TexteAnsi("\" ignoré : le nombre de serveurs interrogés à la fois va de 1 à 1024 ; "
                                         "la valeur ") +
                               std::to_string(parametres.Simultanes) + TexteAnsi(" est gardée."));
+        else if (refuse.Refus == TArgumentsConsole::TRefus::PanneGeneraleInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le seuil de panne générale va de 10 à 100 %."));
+        else if (refuse.Refus == TArgumentsConsole::TRefus::TentativesInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le nombre de tentatives de redémarrage va de 1 à 100."));
+        else if (refuse.Refus == TArgumentsConsole::TRefus::MaintenanceInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le chemin du fichier de maintenance manque."));
         else
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" inconnu : ignoré, les réglages par défaut sont gardés."));
     }
     Simultanes = parametres.Simultanes;
     RedemarrerSiMuet = parametres.RedemarrerSiMuet;
+    if (parametres.PanneGenerale != 0)
+        Panne.emplace(parametres.PanneGenerale);
 
     std::string chemin;
     if (parametres.CheminDonne) {
@@ -273,6 +284,7 @@ void TForm1::FormCreate()
         try {
             surveillant = std::make_unique<TSurveilleUnServeur>(nom);
             surveillant->RedemarreSiMuet = RedemarrerSiMuet;
+            surveillant->Limite = TLimiteTentatives(parametres.Tentatives);
         } catch (const std::bad_alloc &) {
             // The row still shows the server; without a monitor the cycle passes it by.
         }
@@ -456,6 +468,14 @@ LRESULT TForm1::OnNotify(const NMHDR &entete)
     if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         ListViewServeursDeletion(nm.lParam);
+    } else if (entete.idFrom == IdListViewServeurs && entete.code == LVN_ITEMCHANGED) {
+        const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
+        // A row ticked (again): its restart limit counts afresh.
+        if ((nm.uChanged & LVIF_STATE) != 0 && nm.iItem >= 0 &&
+            (nm.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2) &&
+            (nm.uOldState & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(2))
+            if (TSurveilleUnServeur *const s = Surveillant(nm.iItem))
+                s->RemetTentatives();
     }
     // LVN_DELETEALLITEMS answered 0: one LVN_DELETEITEM per row follows.
     return 0;

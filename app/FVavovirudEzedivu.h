@@ -2,6 +2,7 @@
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
 #include "app/JournalConsole.h"
+#include "app/PanneGenerale.h"
 #include "env/GenreEvenement.h"
 #include "platform/UiBarreEtat.h"
 #include "platform/UiBouton.h"
@@ -130,6 +131,8 @@ class TForm1 : public TUiFenetre
     uint32_t Simultanes = 1;
     // A server that does not answer in time (1460) is restarted too (from the command line).
     bool RedemarrerSiMuet = false;
+    // With /panne-generale: the restarts a cycle decides start at its end, unless the rule holds them.
+    std::optional<TPanneGenerale> Panne;
 
     // Control ids; the timer's too.
     enum EIdControle : UINT_PTR
@@ -186,6 +189,13 @@ class TForm1 : public TUiFenetre
     // Records a query's result in the row, the monitor's bookkeeping and the journal; the restart switch is read
     // now.
     void EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService);
+    // A restart found due: started now, or with /panne-generale kept for the cycle's end.
+    void DecideRedemarrage(const TTourLigne &tour);
+    // Starts the restart and journals it.
+    void LanceRedemarrage(const TTourLigne &tour);
+    // With /panne-generale, at the end of a cycle that ran to its end: the hold judged on what the cycle saw, then
+    // the restarts it kept started unless held, each row's check box and the restart switch read again.
+    void TermineCycleRedemarrages();
     // Handles the messages already queued; false when the cycle must stop (the window is closing, or the session
     // ends).
     [[nodiscard]] bool ServiceFenetre();
@@ -196,6 +206,9 @@ class TForm1 : public TUiFenetre
     TUiPolice Police;
     int Dpi = 96;
     int HauteurPanel1 = 189;
+    // What the current cycle saw, and the restarts it decided, for the general outage rule.
+    TBilanCycle BilanCycle;
+    std::vector<TTourLigne> RedemarragesDifferes;
     // Set when the window was asked to close while a cycle waited for a server.
     bool FermetureDemandee = false;
     // The closing steps have run (at a close or at the end of the session).

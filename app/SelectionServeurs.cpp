@@ -2,6 +2,7 @@
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
 #include "app/FichierSelection.h"
+#include "app/SurveilleUnServeur.h"
 #include "common/ComparaisonAscii.h"
 
 void TForm1::ButtonToutCocherClick()
@@ -24,7 +25,15 @@ void TForm1::ButtonRienCocherClick()
 
 void TForm1::CheckBoxRedemarrerClick()
 {
+    const bool avant = RedemarrageActif;
     RedemarrageActif = CheckBoxRedemarrer.Cochee();
+    // The switch ticked again: every row's restart limit counts afresh.
+    if (RedemarrageActif && !avant) {
+        const int n = ListViewServeurs.NombreLignes();
+        for (int ligne = 0; ligne < n; ++ligne)
+            if (TSurveilleUnServeur *const s = Surveillant(ligne))
+                s->RemetTentatives();
+    }
 }
 
 std::vector<bool> TForm1::SelectionRestauree() const

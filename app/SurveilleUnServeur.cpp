@@ -23,9 +23,6 @@ const std::string &NomOrdinateurMemorise()
         nom = NomOrdinateur();
     return nom;
 }
-
-constexpr uint32_t PremierDelai = 120;
-constexpr uint32_t DelaiEntreTentatives = 180;
 } // namespace
 
 TSurveilleUnServeur::TDemarreur TSurveilleUnServeur::DemarreurRedemarrage = &DemarreVraiment;
@@ -76,7 +73,7 @@ void TSurveilleUnServeur::DebuteErreur()
     DateDerniereErreur = maintenant;
     DebutErreur = maintenant;
     ++NbErreurs;
-    DelaiRedemarrage = PremierDelai;
+    DelaiRedemarrage = PremierDelaiRedemarrage;
     TentativesEpisode = 0;
     ResultatDerniereTentative.reset();
 }
@@ -92,9 +89,15 @@ void TSurveilleUnServeur::TermineErreur()
     DureeErreur = 0;
     DebutErreur = 0;
     DelaiRedemarrage = 0;
+    Limite.Remet();
 }
 
 bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code)
+{
+    return RedemarrageDu(code) && LanceRedemarrage();
+}
+
+bool TSurveilleUnServeur::RedemarrageDu(uint32_t code)
 {
     if (DebutErreur == 0)
         return false;
@@ -106,12 +109,17 @@ bool TSurveilleUnServeur::TesteRedemarrage(uint32_t code)
         return false;
     if (!EstCodeRedemarrage(code, RedemarreSiMuet))
         return false;
+    return !Limite.Epuisee();
+}
+
+bool TSurveilleUnServeur::LanceRedemarrage()
+{
     TThreadRedemarrer *thread = DemarreurRedemarrage(NomMachine);
     // No thread could be created: nothing was attempted, so the next failing cycle may try again.
     if (thread == nullptr)
         return false;
     ThreadRedemarrage = thread;
     ++TentativesEpisode;
-    DelaiRedemarrage = DureeErreur + DelaiEntreTentatives;
+    DelaiRedemarrage = DureeErreur + Limite.Compte();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Per-server state behind one row of the list: its information client, its error bookkeeping and the
 // decision to restart its service. Driven by the watch cycle on the GUI thread.
+#include "app/LimiteTentatives.h"
 #include "common/DateHeure.h"
 
 #include <cstdint>
@@ -27,6 +28,14 @@ class TSurveilleUnServeur
     // Restart decision after a failed query, with the restart switch as it stands now; true when a restart attempt
     // was started.
     [[nodiscard]] bool TesteRedemarrage(uint32_t code);
+    // The decision alone: the time in error is brought up to date, and true when a restart is due now (switch on,
+    // past the wait, a restart code, the limit not reached). Nothing is started.
+    [[nodiscard]] bool RedemarrageDu(uint32_t code);
+    // Starts the restart that RedemarrageDu found due; false when no thread could be created (nothing attempted, the
+    // wait unchanged, so a later failing cycle tries again).
+    [[nodiscard]] bool LanceRedemarrage();
+    // The restart limit's count starts again (the row or the restart switch was ticked again).
+    void RemetTentatives() noexcept { Limite.Remet(); }
 
     // Absent for the local computer.
     std::optional<std::string> NomMachine;
@@ -45,6 +54,8 @@ class TSurveilleUnServeur
     int32_t CodePremiereErreur = 0;
     std::string TextePremiereErreur;
     int32_t TentativesEpisode = 0;
+    // The attempts the restart limit counts (none when it is 0) and whether it gave up in this episode.
+    TLimiteTentatives Limite;
     std::optional<int32_t> ResultatDerniereTentative;
     // The last episode that ended: when it began and ended, and its length as added to the total.
     struct TEpisodeTermine

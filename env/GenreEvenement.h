@@ -12,7 +12,14 @@ enum class TGenreEvenement
     ServiceRedemarre,
     ErreurRedemarrage,
     ServiceOk,
+    SuspensionRedemarrages,
+    RepriseRedemarrages,
+    AbandonRedemarrage,
+    DebutMaintenance,
+    FinMaintenance,
 };
+// The last kind, for tables that go through every kind.
+inline constexpr TGenreEvenement DernierGenreEvenement = TGenreEvenement::FinMaintenance;
 
 // The event log's types, with the values of EVENTLOG_ERROR_TYPE, EVENTLOG_WARNING_TYPE and
 // EVENTLOG_INFORMATION_TYPE, so that this table needs no Windows header.
@@ -48,6 +55,16 @@ struct TDescriptionEvenement
         return {203, TTypeEvenement::Erreur};
     case TGenreEvenement::ServiceOk:
         return {204, TTypeEvenement::Information};
+    case TGenreEvenement::SuspensionRedemarrages:
+        return {205, TTypeEvenement::Avertissement};
+    case TGenreEvenement::RepriseRedemarrages:
+        return {206, TTypeEvenement::Information};
+    case TGenreEvenement::AbandonRedemarrage:
+        return {207, TTypeEvenement::Avertissement};
+    case TGenreEvenement::DebutMaintenance:
+        return {208, TTypeEvenement::Information};
+    case TGenreEvenement::FinMaintenance:
+        return {209, TTypeEvenement::Information};
     }
     return {0, TTypeEvenement::Information};
 }

@@ -22,6 +22,11 @@ static_assert(DescriptionEvenement(TGenreEvenement::TentativeRedemarrage).Id == 
 static_assert(DescriptionEvenement(TGenreEvenement::ServiceRedemarre).Id == MSG_SERVICE_REDEMARRE);
 static_assert(DescriptionEvenement(TGenreEvenement::ErreurRedemarrage).Id == MSG_ERREUR_REDEMARRAGE);
 static_assert(DescriptionEvenement(TGenreEvenement::ServiceOk).Id == MSG_SERVICE_OK);
+static_assert(DescriptionEvenement(TGenreEvenement::SuspensionRedemarrages).Id == MSG_SUSPENSION_REDEMARRAGES);
+static_assert(DescriptionEvenement(TGenreEvenement::RepriseRedemarrages).Id == MSG_REPRISE_REDEMARRAGES);
+static_assert(DescriptionEvenement(TGenreEvenement::AbandonRedemarrage).Id == MSG_ABANDON_REDEMARRAGE);
+static_assert(DescriptionEvenement(TGenreEvenement::DebutMaintenance).Id == MSG_DEBUT_MAINTENANCE);
+static_assert(DescriptionEvenement(TGenreEvenement::FinMaintenance).Id == MSG_FIN_MAINTENANCE);
 #endif
 
 namespace {

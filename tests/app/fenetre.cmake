@@ -14,6 +14,8 @@ if(WIN32)
                 TIMEOUT 480)
     ajoute_test(NAME test_cycle_resolution SOURCES TestResolutionCycle.cpp LIBS outils_fenetre demo_service
                 TIMEOUT 240)
+    ajoute_test(NAME test_regles_redemarrage SOURCES TestReglesRedemarrageConsole.cpp LIBS outils_fenetre demo_service
+                TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
@@ -21,7 +23,7 @@ if(WIN32)
     # Each points the user's Personal folder (one registry value for the whole prefix) at a folder of its own;
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
     set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
-                         test_bout_en_bout_programme
+                         test_regles_redemarrage test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
     # Figures for tools/bench-console.sh (not a test).

@@ -36,7 +36,7 @@ TEST(MessagesEvenements, ChaqueIdRendLaLigneDansLeProgramme)
     ASSERT_NE(programme, nullptr) << GetLastError();
     const std::string ligne = TexteAnsi("SRV-01    [05/03/2024 14:12:29] Service redémarré");
     for (int genre = static_cast<int>(TGenreEvenement::DebutSurveillance);
-         genre <= static_cast<int>(TGenreEvenement::ServiceOk); ++genre) {
+         genre <= static_cast<int>(DernierGenreEvenement); ++genre) {
         const uint32_t id = DescriptionEvenement(static_cast<TGenreEvenement>(genre)).Id;
         const std::string message = Message(programme, id, ligne);
         EXPECT_EQ(message.substr(0, ligne.size()), ligne) << id;
