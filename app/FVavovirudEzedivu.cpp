@@ -219,9 +219,6 @@ void TForm1::FormCreate()
         else if (refuse.Refus == TArgumentsConsole::TRefus::TentativesInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" ignoré : le nombre de tentatives de redémarrage va de 1 à 100."));
-        else if (refuse.Refus == TArgumentsConsole::TRefus::MaintenanceInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le chemin du fichier de maintenance manque."));
         else
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" inconnu : ignoré, les réglages par défaut sont gardés."));

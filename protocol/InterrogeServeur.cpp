@@ -1,6 +1,7 @@
 // Asks one server's service for its information once and prints what it answered, for an administrator checking a
 // server by hand. Usage: InterrogeServeur <server name or IPv4 address>. Exit code: the result code (0 = success).
 #include "common/CodesResultat.h"
+#include "common/SortieConsole.h"
 #include "common/Textes.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/GetInfoServeur.h"
@@ -13,26 +14,9 @@ namespace {
 constexpr uint32_t DelaiReponse = 15000;
 constexpr uint32_t DelaiConnexion = 10000;
 
-// Texts are ANSI; a real console shows them through UTF-16, a pipe or file gets the bytes as they are.
 void Ecrit(const std::string &ansi)
 {
-    const HANDLE sortie = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (sortie == nullptr || sortie == INVALID_HANDLE_VALUE)
-        return;
-    DWORD mode = 0;
-    if (::GetConsoleMode(sortie, &mode)) {
-        const int n = static_cast<int>(ansi.size());
-        const int large = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, nullptr, 0);
-        if (large > 0) {
-            std::wstring w(static_cast<size_t>(large), L'\0');
-            ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, w.data(), large);
-            DWORD ecrits = 0;
-            ::WriteConsoleW(sortie, w.data(), static_cast<DWORD>(w.size()), &ecrits, nullptr);
-        }
-        return;
-    }
-    DWORD ecrits = 0;
-    ::WriteFile(sortie, ansi.data(), static_cast<DWORD>(ansi.size()), &ecrits, nullptr);
+    EcritSortie(ansi);
 }
 
 void Ligne(const char *nom, const std::string &valeur)

@@ -2,8 +2,9 @@
 # Figures of the console under Wine, printed (benchmarks, not tests): start-up with 2000 servers against an
 # empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
 # CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
-# (/simultanes:N), ten thousand servers at once, the close of 10 000 open episodes and 1024 slow names.
-# VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes dixmille fermeture resolution. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
+# (/simultanes:N), ten thousand servers at once, the close of 10 000 open episodes, 1024 slow names
+# and 10 000 refusing servers with and without /panne-generale.
+# VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes dixmille fermeture resolution panne. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
 # the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,7 +22,7 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/$VE_CONSTRUCTION/bin/BenchConsole.exe"
-for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution}; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution panne}; do
     echo "== $mode"
     if [ "$mode" = dixmille ]; then
         # Thousands of endpoints served natively: from Wine each socket would also take a descriptor of the

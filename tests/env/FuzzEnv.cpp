@@ -1,11 +1,15 @@
-// Fuzzing the server list scanner and the log and history cut points with arbitrary bytes: no crash, and what
-// they answer keeps its promises.
+// Fuzzing the server list scanner, the log and history cut points and the maintenance file reader with arbitrary
+// bytes: no crash, and what they answer keeps its promises.
+#include "common/ComparaisonAscii.h"
 #include "env/AnalyseDomaines.h"
 #include "env/CoupeLog.h"
 #include "env/LigneHistorique.h"
+#include "env/Maintenance.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
@@ -40,5 +44,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             (parties && (parties->FinTete != premier + 2 || parties->DebutQueue != debut)))
             std::abort();
     }
+    // The maintenance file: every entry has a name that can be written, no two names fold to the same one, every
+    // line is counted once, and the rewritten content reads back whole, with the same running entries.
+    const TLectureMaintenance lecture = AnalyseMaintenance(texte);
+    std::set<std::string> cles;
+    for (const TEntreeMaintenance &e : lecture.Entrees)
+        if (!NomServeurMaintenanceValide(e.Serveur) || !cles.insert(MinusculesAscii(e.Serveur)).second ||
+            LitInstantUtc(TexteInstantUtc(e.FinUtc)) != e.FinUtc)
+            std::abort();
+    for (size_t i = 0; i < lecture.Illisibles.size(); ++i)
+        if (lecture.Illisibles[i].Numero == 0 ||
+            (i > 0 && lecture.Illisibles[i].Numero <= lecture.Illisibles[i - 1].Numero))
+            std::abort();
+    for (const std::string &doublon : lecture.Doublons)
+        if (!cles.count(MinusculesAscii(doublon)))
+            std::abort();
+    if (lecture.Entrees.size() + lecture.Illisibles.size() >
+        static_cast<size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1)
+        std::abort();
+    const int64_t maintenant = lecture.Entrees.empty() ? 0 : lecture.Entrees.front().FinUtc - 1;
+    const auto reecrit = ContenuModifie(texte, "fuzz", std::nullopt, maintenant);
+    if (!reecrit)
+        std::abort();
+    const TLectureMaintenance relue = AnalyseMaintenance(*reecrit);
+    if (!relue.Illisibles.empty() || !relue.Doublons.empty())
+        std::abort();
+    size_t enCours = 0;
+    for (const TEntreeMaintenance &e : lecture.Entrees)
+        if (e.FinUtc > maintenant && !EgalSansCasseAscii(e.Serveur, "fuzz")) {
+            if (enCours >= relue.Entrees.size() || relue.Entrees[enCours].Serveur != e.Serveur ||
+                relue.Entrees[enCours].FinUtc != e.FinUtc)
+                std::abort();
+            ++enCours;
+        }
+    if (enCours != relue.Entrees.size())
+        std::abort();
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
 #include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "env/FichierHistorique.h"
@@ -26,6 +27,7 @@
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"
 #include "protocol/GetIP.h"
+#include "recovery/ThreadRedemarrer.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -745,6 +747,72 @@ int Fermeture(const std::string &dossier)
     return 0;
 }
 
+// 10 000 refusing servers at /simultanes:1024, with /panne-generale and without: the first cycle (the hold begins),
+// then a cycle 121 s later where every restart is due (held with the switch; started, by a restart procedure that does
+// nothing, without it): their length and the window thread's CPU per row.
+TDateHeure HorlogeBench = 0;
+TDateHeure HorlogeDuBench()
+{
+    return HorlogeBench;
+}
+uint32_t RedemarrageVide(const std::optional<std::string> &)
+{
+    return 0;
+}
+
+int PanneGenerale(const std::string &dossier)
+{
+    const std::string liste = EcritListe(dossier, "DixMilleRefus", DixMille(true));
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageVide);
+    RemplaceSourceDateHeure(&HorlogeDuBench);
+    // One run each: the restart threads started without the switch are never dismissed (the window goes), so a later
+    // run in this process would not get as many.
+    {
+        for (const bool avecPanne : {false, true}) {
+            ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+            ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+            HorlogeBench = DateHeureLocale();
+            std::vector<std::string> arguments = {"/simultanes:1024", liste};
+            if (avecPanne)
+                arguments.insert(arguments.begin(), "/panne-generale");
+            TForm1 form(arguments);
+            if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+                return 1;
+            form.TimerDog.Arrete();
+            const int n = form.ListViewServeurs.NombreLignes();
+            double duree[2], cpu[2];
+            for (int cycle = 0; cycle < 2; ++cycle) {
+                if (cycle == 1)
+                    HorlogeBench += 121.0 / 86400.0;
+                const double cpu0 = CpuThread();
+                LARGE_INTEGER debut, fin;
+                ::QueryPerformanceCounter(&debut);
+                if (cycle == 0)
+                    Pompe(0); // the start message runs the first cycle
+                else
+                    form.TimerDogTimer();
+                ::QueryPerformanceCounter(&fin);
+                duree[cycle] = Secondes(debut, fin);
+                cpu[cycle] = CpuThread() - cpu0;
+            }
+            int threads = 0;
+            for (int ligne = 0; ligne < n; ++ligne)
+                threads += form.Surveillant(ligne)->ThreadRedemarrage ? 1 : 0;
+            std::printf("%d refus, /simultanes:1024%s : premier cycle %.2f s (CPU %.1f us par ligne), cycle a 121 s "
+                        "%.2f s (CPU %.1f us par ligne), %d redemarrage(s) lance(s)\n",
+                        n, avecPanne ? " /panne-generale" : "", duree[0], cpu[0] * 1e6 / n, duree[1],
+                        cpu[1] * 1e6 / n, threads);
+            ::SendMessageA(form.Handle(), WM_CLOSE, 0, 0);
+            Pompe(0);
+            // The restart threads end by themselves; give them a moment before the next form.
+            ::Sleep(2000);
+        }
+    }
+    RemplaceSourceDateHeure(nullptr);
+    TThreadRedemarrer::RemplaceProcedure(nullptr);
+    return 0;
+}
+
 // 1024 names resolved at once by a name service that takes 2 s each: how many threads the process has at most, its
 // private memory at its peak, and the first cycle's length.
 uint32_t ResolveurLent(const std::string &, std::string &adresse)
@@ -827,6 +895,9 @@ int main(int argc, char **argv)
         return Fermeture(dossier);
     if (mode == "resolution")
         return Resolution(dossier);
-    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution");
+    if (mode == "panne")
+        return PanneGenerale(dossier);
+    std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution|"
+              "panne");
     return 2;
 }
