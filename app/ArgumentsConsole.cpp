@@ -9,6 +9,7 @@ constexpr std::string_view PrefixeSimultanes = "/simultanes:";
 constexpr std::string_view RedemarrerSiMuet = "/redemarrer-si-muet";
 constexpr std::string_view PanneGenerale = "/panne-generale";
 constexpr std::string_view Tentatives = "/tentatives";
+constexpr std::string_view Maintenance = "/maintenance";
 
 bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
 {
@@ -62,6 +63,17 @@ TArgumentsConsole AnalyseArguments(const std::vector<std::string> &arguments)
             if (!LitEntier(std::string_view(argument).substr(Tentatives.size() + 1), TentativesMin, TentativesMax,
                            resultat.Tentatives))
                 resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::TentativesInvalide});
+        } else if (EgalSansCasseAscii(argument, Maintenance)) {
+            resultat.Maintenance = true;
+            resultat.CheminMaintenance.clear();
+        } else if (CommencePar(argument, Maintenance) && argument[Maintenance.size()] == ':') {
+            // Everything after the first colon is the path, drive letters and all; its case is kept.
+            if (argument.size() == Maintenance.size() + 1) {
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::MaintenanceInvalide});
+            } else {
+                resultat.Maintenance = true;
+                resultat.CheminMaintenance = argument.substr(Maintenance.size() + 1);
+            }
         } else {
             resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::Inconnu});
         }

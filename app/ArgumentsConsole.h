@@ -24,6 +24,7 @@ struct TArgumentsConsole
         SimultanesInvalide,    // "/simultanes:" without a whole number from 1 to 1024
         PanneGeneraleInvalide, // "/panne-generale:" without a whole number from 10 to 100
         TentativesInvalide,    // "/tentatives:" without a whole number from 1 to 100
+        MaintenanceInvalide,   // "/maintenance:" without a path
     };
     struct TArgumentRefuse
     {
@@ -42,6 +43,9 @@ struct TArgumentsConsole
     uint32_t PanneGenerale = 0;
     // At most this many restart attempts per error episode, with a doubling wait between them; 0: no limit.
     uint32_t Tentatives = 0;
+    // Servers listed in the maintenance file are neither asked nor restarted; the path is empty for the default one.
+    bool Maintenance = false;
+    std::string CheminMaintenance;
     std::vector<TArgumentRefuse> Refuses;
 };
 

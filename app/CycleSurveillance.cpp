@@ -49,6 +49,7 @@ void TForm1::TimerDogTimer()
     CycleEnCours = true;
     BilanCycle = {};
     RedemarragesDifferes.clear();
+    RelitMaintenance();
     // Lines a spreadsheet kept out of the outage history go in as soon as it lets go of the file.
     (void)EcritHistoriqueEnAttente();
     if (Simultanes > 1) {
@@ -79,14 +80,66 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
     TSurveilleUnServeur *const s = Surveillant(ligne);
     if (!s)
         return false;
-    ListViewServeurs.DefinitImage(ligne, ImageEnCours);
     tour.Ligne = ligne;
     tour.Surveillant = s;
     tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
+    if (Maintenance && SousMaintenance(tour))
+        return false;
+    ListViewServeurs.DefinitImage(ligne, ImageEnCours);
     if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
         AjouteAuBilan(BilanCycle, TIssueTour::RedemarrageEnCours);
         return false;
     }
+    return true;
+}
+
+void TForm1::RelitMaintenance()
+{
+    if (!Maintenance)
+        return;
+    UtcCycle = TMaintenanceConsole::SourceUtc();
+    const TMaintenanceConsole::TNouveautes n = Maintenance->Relit();
+    for (const TLigneMaintenanceIllisible &i : n.Illisibles)
+        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + TexteAnsi(" : ligne ") +
+                   std::to_string(i.Numero) + TexteAnsi(" ignorée (") +
+                   TexteAnsi(TexteDefautLigneMaintenance(i.Defaut).c_str()) + ")");
+    for (const std::string &serveur : n.Doublons)
+        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + " : " + serveur +
+                   TexteAnsi(" y figure plusieurs fois, sa dernière ligne compte"));
+}
+
+bool TForm1::SousMaintenance(const TTourLigne &tour)
+{
+    TSurveilleUnServeur *const s = tour.Surveillant;
+    const std::optional<int64_t> fin = Maintenance->Fin(tour.Nom, UtcCycle);
+    if (!fin) {
+        if (s->FinMaintenance) {
+            s->FinMaintenance.reset();
+            Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] Fin de maintenance"),
+                       TGenreEvenement::FinMaintenance);
+        }
+        return false;
+    }
+    // A restart started before the maintenance finishes (a stop without its start would leave the service down),
+    // and its result is journaled as usual; none starts while the maintenance lasts.
+    if (s->ThreadRedemarrage && !s->ThreadRedemarrage->Occupe())
+        CollecteThread(tour);
+    if (s->FinMaintenance != fin) {
+        s->FinMaintenance = fin;
+        const std::string jusquau = TexteAnsi("Maintenance jusqu'au ") + TexteDateLocaleUtc(*fin);
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] " + jusquau), TGenreEvenement::DebutMaintenance);
+        ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDateService, jusquau);
+        // The open episode ends here, with its real length; the next failure begins another.
+        if (s->DebutErreur != 0) {
+            s->TermineErreur();
+            AjouteEpisodeTermine(tour);
+            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneTypeErreur, std::string());
+            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs));
+        }
+    }
+    // What came before the maintenance gets no "Service Ok", now or after.
+    s->ErreurSignalee = false;
+    ListViewServeurs.DefinitImage(tour.Ligne, ImageMaintenance);
     return true;
 }
 

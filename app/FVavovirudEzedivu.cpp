@@ -2,6 +2,7 @@
 
 #include "app/ArgumentsConsole.h"
 #include "app/CycleSurveillance.h"
+#include "app/EcritureMaintenance.h"
 #include "app/EtatConsole.h"
 #include "app/ImagesEtat.h"
 #include "app/SurveilleUnServeur.h"
@@ -216,6 +217,9 @@ void TForm1::FormCreate()
         else if (refuse.Refus == TArgumentsConsole::TRefus::PanneGeneraleInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" ignoré : le seuil de panne générale va de 10 à 100 %."));
+        else if (refuse.Refus == TArgumentsConsole::TRefus::MaintenanceInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le chemin du fichier de maintenance manque."));
         else if (refuse.Refus == TArgumentsConsole::TRefus::TentativesInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" ignoré : le nombre de tentatives de redémarrage va de 1 à 100."));
@@ -269,6 +273,19 @@ void TForm1::FormCreate()
         FichierSelection = dossier + "VavovirudEzedivu.dat";
         FichierHistorique = dossier + "VavovirudEzedivu.csv";
         Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
+    }
+    if (parametres.Maintenance) {
+        // Beside the log file unless a path is given.
+        const std::string fichier = !parametres.CheminMaintenance.empty() ? parametres.CheminMaintenance
+                                    : personnel.empty()                   ? std::string()
+                                                                          : AjouteAntislash(personnel) +
+                                                                                "VavovirudEzedivu-maintenance.txt";
+        if (fichier.empty()) {
+            Memo1.AjouteLigne(TexteAnsi("Fichier de maintenance inconnu : donnez son chemin avec /maintenance:chemin"));
+        } else {
+            Maintenance.emplace(fichier);
+            Memo1.AjouteLigne(TexteAnsi("Fichier de maintenance : ") + fichier);
+        }
     }
 
     // Each row is created checked or not, with its image, as the saved selection says: setting them afterwards
@@ -336,6 +353,58 @@ void TForm1::ListViewServeursDeletion(LPARAM donnee)
 {
     // Only monitors are ever put in a row's data slot.
     delete reinterpret_cast<TSurveilleUnServeur *>(donnee);
+}
+
+HMENU TForm1::CreeMenuLigne() const
+{
+    const HMENU menu = ::CreatePopupMenu();
+    if (menu) {
+        ::AppendMenuA(menu, MF_STRING, IdMenuMaintenanceHeure, TexteAnsi("Maintenance 1 heure").c_str());
+        ::AppendMenuA(menu, MF_STRING, IdMenuFinMaintenance, TexteAnsi("Fin de maintenance").c_str());
+    }
+    return menu;
+}
+
+void TForm1::MenuLigne(int ligne)
+{
+    const HMENU menu = CreeMenuLigne();
+    if (!menu)
+        return;
+    POINT p{};
+    ::GetCursorPos(&p);
+    const UINT choix = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
+    ::DestroyMenu(menu);
+    if (choix == IdMenuMaintenanceHeure)
+        DemandeMaintenance(ligne, 60);
+    else if (choix == IdMenuFinMaintenance)
+        DemandeMaintenance(ligne, 0);
+}
+
+void TForm1::DemandeMaintenance(int ligne, uint32_t minutes)
+{
+    if (!Maintenance || ligne < 0 || ligne >= ListViewServeurs.NombreLignes())
+        return;
+    const std::string serveur = ListViewServeurs.Texte(ligne, ColonneNom);
+    if (const uint32_t code =
+            LanceEcritureMaintenance(Maintenance->Chemin(), serveur, minutes, Handle(), MessageMaintenanceEcrite))
+        MaintenanceEcrite({serveur, minutes, code});
+}
+
+void TForm1::MaintenanceEcrite(const TResultatMaintenance &resultat)
+{
+    const std::string quoi = resultat.Minutes != 0 ? TexteAnsi("Maintenance de ") + std::to_string(resultat.Minutes) +
+                                                         " minute(s)"
+                                                   : std::string("Fin de maintenance");
+    if (resultat.Code == 0) {
+        Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
+                                     "] " + quoi + TexteAnsi(" demandée dans ") + Maintenance->Chemin()));
+        return;
+    }
+    const std::string texte = TexteErreurSysteme(resultat.Code);
+    Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
+                                 "] " + quoi + TexteAnsi(" non écrite dans ") + Maintenance->Chemin() + " : " +
+                                     (texte.empty() ? "Erreur " + std::to_string(resultat.Code) : texte)));
 }
 
 TSurveilleUnServeur *TForm1::Surveillant(int ligne) const noexcept
@@ -465,6 +534,10 @@ LRESULT TForm1::OnNotify(const NMHDR &entete)
     if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         ListViewServeursDeletion(nm.lParam);
+    } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_RCLICK) {
+        const auto &nm = reinterpret_cast<const NMITEMACTIVATE &>(entete);
+        if (Maintenance && nm.iItem >= 0)
+            MenuLigne(nm.iItem);
     } else if (entete.idFrom == IdListViewServeurs && entete.code == LVN_ITEMCHANGED) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         // A row ticked (again): its restart limit counts afresh.
@@ -516,6 +589,12 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case MessageDebutSurveillance:
         DebutSurveillance();
         return 0;
+    case MessageMaintenanceEcrite: {
+        const std::unique_ptr<TResultatMaintenance> resultat(reinterpret_cast<TResultatMaintenance *>(lParam));
+        if (resultat)
+            MaintenanceEcrite(*resultat);
+        return 0;
+    }
     case WM_CLOSE:
         OnClose();
         return 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
+#include "app/EcritureMaintenance.h"
 #include "app/JournalConsole.h"
+#include "app/MaintenanceConsole.h"
 #include "app/PanneGenerale.h"
 #include "env/GenreEvenement.h"
 #include "platform/UiBarreEtat.h"
@@ -28,6 +30,8 @@ class TForm1 : public TUiFenetre
   public:
     // The start message the window posts itself at the end of a successful start-up.
     static constexpr UINT MessageDebutSurveillance = WM_USER + 1;
+    // A change of the maintenance file asked from a row's menu has been made, or has failed.
+    static constexpr UINT MessageMaintenanceEcrite = WM_USER + 2;
     static constexpr const char *NomClasse = "TForm1";
 
     // arguments: the command-line arguments after the program's own name.
@@ -107,6 +111,7 @@ class TForm1 : public TUiFenetre
         ImageOk = 2,
         ImageAvertissement = 3,
         ImageErreur = 4,
+        ImageMaintenance = 5,
     };
     // Columns of the server list.
     enum EColonne : int
@@ -133,6 +138,20 @@ class TForm1 : public TUiFenetre
     bool RedemarrerSiMuet = false;
     // With /panne-generale: the restarts a cycle decides start at its end, unless the rule holds them.
     std::optional<TPanneGenerale> Panne;
+    // With /maintenance: the servers listed in the maintenance file are neither asked nor restarted.
+    std::optional<TMaintenanceConsole> Maintenance;
+
+    // A row's context menu (with /maintenance): its two commands.
+    enum EIdMenu : UINT
+    {
+        IdMenuMaintenanceHeure = 1,
+        IdMenuFinMaintenance = 2,
+    };
+    // The menu of a row; the caller destroys it.
+    [[nodiscard]] HMENU CreeMenuLigne() const;
+    // Puts the row's server under maintenance for that many minutes, or ends its maintenance (0), in the file,
+    // away from this thread; the outcome is journaled when it comes back.
+    void DemandeMaintenance(int ligne, uint32_t minutes);
 
     // Control ids; the timer's too.
     enum EIdControle : UINT_PTR
@@ -184,6 +203,16 @@ class TForm1 : public TUiFenetre
     // The start of a row's turn: its image. False when the row is not asked in this cycle (not checked, no
     // monitor, or its restart thread still busy).
     [[nodiscard]] bool DebuteTour(int ligne, TTourLigne &tour);
+    // With /maintenance, a checked row whose server is under maintenance: not asked, its image and "Date service" say
+    // so, its entry and its end journaled once; an open episode ends. True in that case. A row whose maintenance is
+    // over gets its end journaled and false.
+    [[nodiscard]] bool SousMaintenance(const TTourLigne &tour);
+    // At the start of a cycle: the maintenance file read again when it changed, and what it has wrong journaled.
+    void RelitMaintenance();
+    // Shows a row's menu at the cursor and runs the command chosen.
+    void MenuLigne(int ligne);
+    // The outcome of a change asked from a row's menu.
+    void MaintenanceEcrite(const TResultatMaintenance &resultat);
     // Collects the row's restart thread once it has finished: its result is journaled and the thread dismissed.
     void CollecteThread(const TTourLigne &tour);
     // Records a query's result in the row, the monitor's bookkeeping and the journal; the restart switch is read
@@ -206,6 +235,8 @@ class TForm1 : public TUiFenetre
     TUiPolice Police;
     int Dpi = 96;
     int HauteurPanel1 = 189;
+    // The UTC time the current cycle compares maintenance end times with.
+    int64_t UtcCycle = 0;
     // What the current cycle saw, and the restarts it decided, for the general outage rule.
     TBilanCycle BilanCycle;
     std::vector<TTourLigne> RedemarragesDifferes;

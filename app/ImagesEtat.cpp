@@ -78,6 +78,18 @@ void DessineDisqueRougeCroix(HDC dc, int l, int h) noexcept
     Trait(dc, 5, 5, l - 6, h - 6);
     Trait(dc, l - 6, 5, 5, h - 6);
 }
+
+void DessineDisqueBleuPause(HDC dc, int l, int h) noexcept
+{
+    {
+        TOutils outils(dc, RGB(0, 40, 140), 1, RGB(30, 90, 230));
+        ::Ellipse(dc, 1, 1, l - 1, h - 1);
+    }
+    // Two bars: the server is paused on purpose, not failing.
+    TOutils outils(dc, RGB(255, 255, 255), 1, RGB(255, 255, 255));
+    ::Rectangle(dc, l / 2 - 3, 5, l / 2 - 1, h - 5);
+    ::Rectangle(dc, l / 2 + 1, 5, l / 2 + 3, h - 5);
+}
 } // namespace
 
 uint32_t CreeImagesEtat(TUiImageList &images) noexcept
@@ -85,7 +97,8 @@ uint32_t CreeImagesEtat(TUiImageList &images) noexcept
     if (const uint32_t code = images.Cree(16, 16))
         return code;
     for (const TUiImageList::TDessin dessin :
-         {&DessineVide, &DessineInterrogation, &DessineDisqueVert, &DessineTriangleJaune, &DessineDisqueRougeCroix})
+         {&DessineVide, &DessineInterrogation, &DessineDisqueVert, &DessineTriangleJaune, &DessineDisqueRougeCroix,
+          &DessineDisqueBleuPause})
         if (const uint32_t code = images.Ajoute(dessin))
             return code;
     return 0;

@@ -54,6 +54,8 @@ class TSurveilleUnServeur
     int32_t CodePremiereErreur = 0;
     std::string TextePremiereErreur;
     int32_t TentativesEpisode = 0;
+    // The end (UTC seconds) of the maintenance the row is under, as last journaled; empty when it is not.
+    std::optional<int64_t> FinMaintenance;
     // The attempts the restart limit counts (none when it is 0) and whether it gave up in this episode.
     TLimiteTentatives Limite;
     std::optional<int32_t> ResultatDerniereTentative;

@@ -4,6 +4,8 @@ if(WIN32)
     add_library(app_fenetre STATIC
         ${CMAKE_CURRENT_LIST_DIR}/FVavovirudEzedivu.cpp
         ${CMAKE_CURRENT_LIST_DIR}/JournalConsole.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MaintenanceConsole.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EcritureMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSurveillance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSimultane.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp

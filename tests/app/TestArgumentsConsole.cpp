@@ -75,6 +75,8 @@ TEST(ArgumentsConsole, CeQuiNePeutEtrePrisEstSignaleEtLaValeurGardee)
         {"/tentatives:101", TRefus::TentativesInvalide},
         {"/tentatives:", TRefus::TentativesInvalide},
         {"/tentatives", TRefus::Inconnu},
+        {"/maintenance:", TRefus::MaintenanceInvalide},
+        {"/maintenances", TRefus::Inconnu},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Argument);
@@ -87,30 +89,39 @@ TEST(ArgumentsConsole, CeQuiNePeutEtrePrisEstSignaleEtLaValeurGardee)
         EXPECT_EQ(a.Chemin, "D.xml");
     }
 }
-TEST(ArgumentsConsole, PanneGeneraleEtTentatives)
+TEST(ArgumentsConsole, PanneGeneraleTentativesEtMaintenance)
 {
     const struct
     {
         std::vector<std::string> Arguments;
         uint32_t PanneGenerale;
         uint32_t Tentatives;
+        bool Maintenance;
+        const char *CheminMaintenance;
         const char *Chemin;
     } cas[] = {
-        // Absent: neither is on.
-        {{"D.xml"}, 0, 0, "D.xml"},
-        {{"/panne-generale"}, 50, 0, ""},
-        {{"/PANNE-GENERALE:10", "D.xml"}, 10, 0, "D.xml"},
-        {{"/panne-generale:100"}, 100, 0, ""},
-        {{"/panne-generale:30", "/panne-generale"}, 50, 0, ""},
-        {{"/tentatives:1"}, 0, 1, ""},
-        {{"/Tentatives:100"}, 0, 100, ""},
-        {{"/panne-generale:30", "/tentatives:3", "/simultanes:4", "D.xml"}, 30, 3, "D.xml"},
+        // Absent: nothing of the three is on.
+        {{"D.xml"}, 0, 0, false, "", "D.xml"},
+        {{"/panne-generale"}, 50, 0, false, "", ""},
+        {{"/PANNE-GENERALE:10", "D.xml"}, 10, 0, false, "", "D.xml"},
+        {{"/panne-generale:100"}, 100, 0, false, "", ""},
+        {{"/tentatives:1"}, 0, 1, false, "", ""},
+        {{"/Tentatives:100"}, 0, 100, false, "", ""},
+        {{"/maintenance", "D.xml"}, 0, 0, true, "", "D.xml"},
+        // The path after the first colon, drive letter and case kept; a network path too.
+        {{"/maintenance:C:\\Maint\\M.txt"}, 0, 0, true, "C:\\Maint\\M.txt", ""},
+        {{"/MAINTENANCE:\\\\srv\\partage\\M.txt", "D.xml"}, 0, 0, true, "\\\\srv\\partage\\M.txt", "D.xml"},
+        {{"/maintenance:M.txt", "/maintenance"}, 0, 0, true, "", ""},
+        {{"/panne-generale:30", "/tentatives:3", "/maintenance:m.txt", "/simultanes:4", "D.xml"}, 30, 3, true, "m.txt",
+         "D.xml"},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
         const TArgumentsConsole a = AnalyseArguments(c.Arguments);
         EXPECT_EQ(a.PanneGenerale, c.PanneGenerale);
         EXPECT_EQ(a.Tentatives, c.Tentatives);
+        EXPECT_EQ(a.Maintenance, c.Maintenance);
+        EXPECT_EQ(a.CheminMaintenance, c.CheminMaintenance);
         EXPECT_EQ(a.Chemin, c.Chemin);
         EXPECT_TRUE(a.Refuses.empty());
     }

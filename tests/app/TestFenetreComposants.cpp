@@ -119,7 +119,7 @@ TEST_F(TestFenetreComposants, ListeDesServeurs)
 
 TEST_F(TestFenetreComposants, ImagesEtBarreEtat)
 {
-    EXPECT_EQ(Form->ImageListEtat.Nombre(), 5);
+    EXPECT_EQ(Form->ImageListEtat.Nombre(), 6);
     int cx = 0, cy = 0;
     ASSERT_TRUE(::ImageList_GetIconSize(Form->ImageListEtat.Handle(), &cx, &cy));
     EXPECT_EQ(cx, 16);
@@ -129,7 +129,7 @@ TEST_F(TestFenetreComposants, ImagesEtBarreEtat)
     // Each picture drawn on a magenta background: image 0 leaves it untouched, the others show their colours.
     struct Couleurs
     {
-        int Autres = 0, Noir = 0, Vert = 0, Jaune = 0, Rouge = 0, Blanc = 0;
+        int Autres = 0, Noir = 0, Vert = 0, Jaune = 0, Rouge = 0, Blanc = 0, Bleu = 0;
     };
     const auto analyse = [this](int i) {
         Couleurs c;
@@ -160,6 +160,8 @@ TEST_F(TestFenetreComposants, ImagesEtBarreEtat)
                     ++c.Jaune;
                 else if (rr > 150 && gg < 60 && bb < 60)
                     ++c.Rouge;
+                else if (bb > 120 && rr < 80 && gg < 120)
+                    ++c.Bleu;
             }
         ::SelectObject(dc, ancien);
         ::DeleteObject(image);
@@ -172,6 +174,11 @@ TEST_F(TestFenetreComposants, ImagesEtBarreEtat)
     EXPECT_GT(analyse(3).Jaune, 40);
     EXPECT_GT(analyse(4).Rouge, 60);
     EXPECT_GT(analyse(4).Blanc, 10);
+    // Maintenance: blue, which no other picture has.
+    EXPECT_GT(analyse(5).Bleu, 60);
+    EXPECT_GT(analyse(5).Blanc, 10);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(analyse(i).Bleu, 0) << i;
 
     int bords[4]{};
     ASSERT_EQ(::SendMessageA(Form->StatusBar1.Handle(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(bords)), 3);

@@ -1,0 +1,284 @@
+// Servers under maintenance in the console (/maintenance), in both cycle modes: set and ended by
+// MaintenanceServeur.exe while the console runs, their expiry, a file with faults, the row's menu; a server under
+// maintenance is neither asked nor restarted, and its open episode ends.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/EtatConsole.h"
+#include "app/MaintenanceConsole.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Possede.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+#include "env/FichierHistorique.h"
+#include "env/FichierMaintenance.h"
+#include "protocol/GetInfoServeur.h"
+#include "recovery/ThreadRedemarrer.h"
+
+#include <string>
+#include <vector>
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+// The console's UTC clock, moved on by the tests to cross an end time without waiting.
+int64_t DecalageUtc = 0;
+int64_t UtcTest()
+{
+    return MaintenantUtc() + DecalageUtc;
+}
+
+// Runs MaintenanceServeur.exe from the test's folder and returns its exit code.
+DWORD LanceOutil(const std::string &arguments)
+{
+    char programme[MAX_PATH]{};
+    ::GetModuleFileNameA(nullptr, programme, MAX_PATH);
+    std::string ligne = programme;
+    ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\MaintenanceServeur.exe\" " + arguments;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return 1000 + ::GetLastError();
+    TInfoProcessus p;
+    p.Prend(pi);
+    ::WaitForSingleObject(p.Processus.get(), 60000);
+    DWORD code = 0;
+    ::GetExitCodeProcess(p.Processus.get(), &code);
+    return code;
+}
+
+class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithParamInterface<const char *>
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        FigeHorloge(DateHeureLocale());
+        DecalageUtc = 0;
+        TMaintenanceConsole::SourceUtc = &UtcTest;
+        Fichier = Dossier + "\\maintenance.txt";
+    }
+    void TearDown() override
+    {
+        TFixtureFenetre::TearDown();
+        TMaintenanceConsole::SourceUtc = &MaintenantUtc;
+        TThreadRedemarrer::RemplaceProcedure(nullptr);
+    }
+    // The journal's lines after the start line (the file's path comes before it).
+    std::vector<std::string> Lignes() const
+    {
+        std::vector<std::string> l = LignesJournal();
+        const std::string debut = A("Début de la surveillance");
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i].starts_with(debut))
+                return std::vector<std::string>(l.begin() + static_cast<std::ptrdiff_t>(i) + 1, l.end());
+        return {};
+    }
+    std::vector<std::string> LignesDepuis(size_t n) const
+    {
+        const std::vector<std::string> l = Lignes();
+        return n < l.size() ? std::vector<std::string>(l.begin() + static_cast<std::ptrdiff_t>(n), l.end())
+                            : std::vector<std::string>{};
+    }
+    std::string Fichier;
+};
+
+INSTANTIATE_TEST_SUITE_P(DeuxModes, TestMaintenanceConsole, ::testing::Values("/simultanes:1", "/simultanes:4"));
+
+TEST_P(TestMaintenanceConsole, PoseeParLOutilPuisFinieParZeroEtParSonEcheance)
+{
+    TPointService repond;
+    ASSERT_EQ(repond.Demarre("127.0.6.51", 5010, {}), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle(
+        {GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.51", "127.0.6.52"})});
+    // The second server is refused: an episode is open.
+    ASSERT_EQ(Lignes().size(), 1u) << ::testing::PrintToString(Lignes());
+    TSurveilleUnServeur *const refuse = f.Surveillant(1);
+    ASSERT_NE(refuse->DebutErreur, 0);
+    AvanceHorloge(30);
+
+    // A deploy script puts both under maintenance for 30 minutes while the console runs.
+    ASSERT_EQ(LanceOutil("127.0.6.51 30 \"" + Fichier + "\""), 0u);
+    ASSERT_EQ(LanceOutil("127.0.6.52 30 \"" + Fichier + "\""), 0u);
+    const uint32_t demandes = repond.NombreDemandes();
+    const uint32_t ouvertures = OuverturesHistorique();
+    Cycle();
+    EXPECT_EQ(repond.NombreDemandes(), demandes); // not asked
+    std::vector<std::string> lignes = LignesDepuis(1);
+    ASSERT_EQ(lignes.size(), 2u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.51    ["));
+    EXPECT_THAT(lignes[1], StartsWith("127.0.6.52    ["));
+    for (int ligne = 0; ligne < 2; ++ligne) {
+        SCOPED_TRACE(ligne);
+        const std::string date = f.ListViewServeurs.Texte(ligne, TForm1::ColonneDateService);
+        EXPECT_THAT(date, StartsWith(A("Maintenance jusqu'au ")));
+        EXPECT_THAT(lignes[static_cast<size_t>(ligne)], EndsWith("] " + date));
+        EXPECT_EQ(f.ListViewServeurs.Image(ligne), TForm1::ImageMaintenance);
+    }
+    // The refused server's episode ended with the maintenance: into the history with its length, its type emptied,
+    // its count and last error's date kept.
+    EXPECT_EQ(refuse->DebutErreur, 0);
+    EXPECT_EQ(refuse->DernierEpisode.Duree, 30u);
+    EXPECT_EQ(OuverturesHistorique(), ouvertures + 1);
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneTypeErreur), "");
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneNbErreurs), "1");
+    EXPECT_NE(f.ListViewServeurs.Texte(1, TForm1::ColonneDateErreur), "");
+
+    // The file did not change: not read again, no line, nobody asked; 121 s later, no restart either.
+    const uint32_t lectures = f.Maintenance->Lectures();
+    AvanceHorloge(121);
+    Cycle();
+    EXPECT_EQ(f.Maintenance->Lectures(), lectures);
+    EXPECT_EQ(LignesDepuis(3).size(), 0u) << ::testing::PrintToString(LignesDepuis(3));
+    EXPECT_EQ(repond.NombreDemandes(), demandes);
+    EXPECT_EQ(refuse->ThreadRedemarrage, nullptr);
+
+    // Ended now with 0 minutes: its end, then it is asked; still refused, a new episode with its own line.
+    ASSERT_EQ(LanceOutil("127.0.6.52 0 \"" + Fichier + "\""), 0u);
+    Cycle();
+    lignes = LignesDepuis(3);
+    ASSERT_EQ(lignes.size(), 2u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.52    ["));
+    EXPECT_THAT(lignes[0], EndsWith("] Fin de maintenance"));
+    EXPECT_THAT(lignes[1], HasSubstr(A("] Erreur n°10061")));
+    EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneNbErreurs), "2");
+    EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageErreur);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+
+    // The other one's end time passes: its end, it is asked and answers, with no "Service Ok" for before.
+    DecalageUtc = 31 * 60;
+    Cycle();
+    lignes = LignesDepuis(5);
+    ASSERT_EQ(lignes.size(), 1u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.51    ["));
+    EXPECT_THAT(lignes[0], EndsWith("] Fin de maintenance"));
+    EXPECT_EQ(repond.NombreDemandes(), demandes + 1);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+}
+
+TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
+{
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61"})});
+    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    AvanceHorloge(121);
+    Cycle();
+    TSurveilleUnServeur *const s = f.Surveillant(0);
+    ASSERT_NE(s->ThreadRedemarrage, nullptr);
+    ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+    ASSERT_EQ(LanceOutil("127.0.6.61 30 \"" + Fichier + "\""), 0u);
+    AvanceHorloge(400);
+    Cycle();
+    // The restart's result as usual, then the maintenance; no attempt while it lasts.
+    const std::vector<std::string> lignes = LignesDepuis(2);
+    ASSERT_EQ(lignes.size(), 2u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], EndsWith(A("] Service redémarré")));
+    EXPECT_THAT(lignes[1], HasSubstr(A("] Maintenance jusqu'au ")));
+    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    AvanceHorloge(400);
+    Cycle();
+    EXPECT_EQ(LignesDepuis(4).size(), 0u);
+    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+}
+
+TEST_P(TestMaintenanceConsole, FichierMalFormeChaqueDefautDitUneFois)
+{
+    const std::string fin = TexteInstantUtc(MaintenantUtc() + 3600);
+    EcritFichier(Fichier, "127.0.6.71\t" + fin + "\r\nsans-tabulation\r\nSRV-X\t2026-13-01T00:00:00Z\r\n"
+                          "127.0.6.72\t" + fin + "\r\n127.0.6.72\t" + fin + "\r\n");
+    TPointService p71, p72, p73;
+    ASSERT_EQ(p71.Demarre("127.0.6.71", 5010, {}), 0u);
+    ASSERT_EQ(p73.Demarre("127.0.6.73", 5010, {}), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle(
+        {GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.71", "127.0.6.72", "127.0.6.73"})});
+    const std::vector<std::string> lignes = Lignes();
+    ASSERT_EQ(lignes.size(), 5u) << ::testing::PrintToString(lignes);
+    const std::string prefixe = A("Fichier de maintenance ") + Fichier;
+    EXPECT_EQ(lignes[0], prefixe + A(" : ligne 2 ignorée (pas de tabulation entre le nom et la date)"));
+    EXPECT_THAT(lignes[1], StartsWith(prefixe + A(" : ligne 3 ignorée (date illisible")));
+    EXPECT_EQ(lignes[2], prefixe + A(" : 127.0.6.72 y figure plusieurs fois, sa dernière ligne compte"));
+    // The readable lines still count.
+    EXPECT_THAT(lignes[3], StartsWith("127.0.6.71    ["));
+    EXPECT_THAT(lignes[4], StartsWith("127.0.6.72    ["));
+    EXPECT_EQ(p71.NombreDemandes(), 0u);
+    EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageOk);
+
+    // Written again with the same faults and one more line: only what is new is said.
+    EcritFichier(Fichier, "127.0.6.71\t" + fin + "\r\nsans-tabulation\r\nSRV-X\t2026-13-01T00:00:00Z\r\n"
+                          "127.0.6.72\t" + fin + "\r\n127.0.6.72\t" + fin + "\r\n\t" + fin + "\r\n");
+    FILETIME plusTard{};
+    ::GetSystemTimeAsFileTime(&plusTard);
+    {
+        THandle h(::CreateFileA(Fichier.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+        ULARGE_INTEGER t{{plusTard.dwLowDateTime, plusTard.dwHighDateTime}};
+        t.QuadPart += 10000000ULL * 60; // a write time of its own, whatever the file system's resolution
+        plusTard = {t.LowPart, t.HighPart};
+        ASSERT_TRUE(::SetFileTime(h.get(), nullptr, nullptr, &plusTard));
+    }
+    Cycle();
+    const std::vector<std::string> apres = LignesDepuis(5);
+    ASSERT_EQ(apres.size(), 1u) << ::testing::PrintToString(apres);
+    EXPECT_EQ(apres[0], prefixe + A(" : ligne 6 ignorée (nom vide)"));
+}
+
+TEST_P(TestMaintenanceConsole, MenuDeLaLigneEcritLoinDeLaFenetre)
+{
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.81"})});
+    const size_t avant = Lignes().size();
+
+    // The menu's two commands.
+    const HMENU menu = f.CreeMenuLigne();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(menu), 2);
+    char texte[64]{};
+    ::GetMenuStringA(menu, TForm1::IdMenuMaintenanceHeure, texte, sizeof texte, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(texte), "Maintenance 1 heure");
+    ::GetMenuStringA(menu, TForm1::IdMenuFinMaintenance, texte, sizeof texte, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(texte), "Fin de maintenance");
+    ::DestroyMenu(menu);
+
+    // Asked while another tool holds the file's lock: the window goes on, the outcome comes once the lock is free.
+    {
+        THandleFichier verrou(::CreateFileA(CheminVerrouMaintenance(Fichier).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                            nullptr, OPEN_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(verrou);
+        f.DemandeMaintenance(0, 60);
+        Pompe(300);
+        EXPECT_EQ(Lignes().size(), avant);
+    }
+    ASSERT_TRUE(PompeJusqua([&] { return Lignes().size() > avant; }, 20000));
+    EXPECT_THAT(Lignes().back(), EndsWith(A("] Maintenance de 60 minute(s) demandée dans ") + Fichier));
+    Cycle();
+    EXPECT_THAT(Lignes().back(), HasSubstr(A("] Maintenance jusqu'au ")));
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+
+    f.DemandeMaintenance(0, 0);
+    ASSERT_TRUE(PompeJusqua([&] { return Lignes().back().ends_with(A("] Fin de maintenance demandée dans ") + Fichier); },
+                            20000));
+    Cycle();
+    const std::vector<std::string> lignes = Lignes();
+    ASSERT_GE(lignes.size(), 2u);
+    EXPECT_THAT(lignes[lignes.size() - 2], EndsWith("] Fin de maintenance"));
+    EXPECT_THAT(lignes.back(), HasSubstr(A("] Erreur n°10061")));
+}
+
+TEST_F(TestMaintenanceConsole, SansLInterrupteurLeFichierNeComptePas)
+{
+    EcritFichier(Dossier + "\\VavovirudEzedivu-maintenance.txt",
+                 "127.0.6.91\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
+    TPointService p;
+    ASSERT_EQ(p.Demarre("127.0.6.91", 5010, {}), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({EcritDomaines({"127.0.6.91"})});
+    EXPECT_EQ(p.NombreDemandes(), 1u);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_FALSE(f.Maintenance.has_value());
+    // With it, the file beside the log file.
+    Ferme();
+    TForm1 &g = OuvreEtAttendPremierCycle({"/maintenance", EcritDomaines({"127.0.6.91"})});
+    EXPECT_EQ(p.NombreDemandes(), 1u);
+    EXPECT_EQ(g.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+}
+} // namespace
