@@ -32,7 +32,7 @@ if(WIN32)
     # Figures for tools/bench-console.sh (not a test).
     add_executable(BenchConsole bench/BenchConsole.cpp)
     target_link_libraries(BenchConsole PRIVATE app_fenetre demo_service psapi)
-    add_dependencies(BenchConsole VavovirudEzedivu)
+    add_dependencies(BenchConsole VavovirudEzedivu MaintenanceServeur)
     # Figures of the journal's pane and log file, one line against a batch (not a test).
     add_executable(BenchJournal bench/BenchJournal.cpp)
     target_link_libraries(BenchJournal PRIVATE app_fenetre)

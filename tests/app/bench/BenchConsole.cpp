@@ -18,12 +18,15 @@
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
+#include "app/MaintenanceConsole.h"
 #include "app/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
+#include "env/FichierMaintenance.h"
+#include "env/Maintenance.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"
 #include "protocol/GetIP.h"
@@ -37,6 +40,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -813,6 +817,81 @@ int PanneGenerale(const std::string &dossier)
     return 0;
 }
 
+// A maintenance file of 10 000 entries: MaintenanceServeur.exe's time per call, and what the console's cycle pays to
+// read it when it changed, when it did not, and to look up 10 000 rows in it.
+double Chrono(const std::function<void()> &travail)
+{
+    LARGE_INTEGER debut, fin;
+    ::QueryPerformanceCounter(&debut);
+    travail();
+    ::QueryPerformanceCounter(&fin);
+    return Secondes(debut, fin);
+}
+
+int MaintenanceDixMille(const std::string &dossier)
+{
+    const std::string fichier = dossier + "\\maintenance-bench.txt";
+    std::string contenu;
+    const std::string fin = TexteInstantUtc(MaintenantUtc() + 86400);
+    for (int i = 0; i < 10000; ++i)
+        contenu += "SRV-" + std::to_string(i) + "\t" + fin + "\r\n";
+    std::ofstream(fichier, std::ios::binary | std::ios::trunc) << contenu;
+
+    char programme[MAX_PATH]{};
+    ::GetModuleFileNameA(nullptr, programme, MAX_PATH);
+    std::string outil = programme;
+    outil = "\"" + outil.substr(0, outil.find_last_of('\\')) + "\\MaintenanceServeur.exe\" ";
+    constexpr int Appels = 20;
+    const double total = Chrono([&] {
+        for (int i = 0; i < Appels; ++i) {
+            std::string ligne = outil + "SRV-" + std::to_string(i * 7) + (i % 2 ? " 0" : " 30") + " \"" + fichier +
+                                "\"";
+            STARTUPINFOA si{};
+            si.cb = sizeof si;
+            PROCESS_INFORMATION pi{};
+            if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &si, &pi))
+                continue;
+            TInfoProcessus p;
+            p.Prend(pi);
+            ::WaitForSingleObject(p.Processus.get(), 60000);
+        }
+    });
+    std::printf("MaintenanceServeur.exe, fichier de 10 000 entrees : %.1f ms par appel (%d appels)\n",
+                total * 1000 / Appels, Appels);
+
+    TMaintenanceConsole m(fichier);
+    (void)m.Relit();
+    constexpr int Lectures = 20;
+    double change = 0;
+    for (int i = 0; i < Lectures; ++i) {
+        // A write time of its own for each read, whatever the file system's resolution.
+        {
+            THandle h(::CreateFileA(fichier.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                    nullptr));
+            FILETIME t{};
+            ::GetSystemTimeAsFileTime(&t);
+            t.dwHighDateTime += static_cast<DWORD>(i + 1);
+            ::SetFileTime(h.get(), nullptr, nullptr, &t);
+        }
+        change += Chrono([&] { (void)m.Relit(); });
+    }
+    const double inchange = Chrono([&] {
+        for (int i = 0; i < Lectures; ++i)
+            (void)m.Relit();
+    });
+    const int64_t maintenant = MaintenantUtc();
+    int trouves = 0;
+    const double recherches = Chrono([&] {
+        for (int i = 0; i < 10000; ++i)
+            trouves += m.Fin("srv-" + std::to_string(i), maintenant) ? 1 : 0;
+    });
+    std::printf("cycle : lecture du fichier change %.2f ms, inchange %.3f ms ; 10 000 lignes cherchees %.2f ms "
+                "(%d en maintenance) ; %u lectures\n",
+                change * 1000 / Lectures, inchange * 1000 / Lectures, recherches * 1000, trouves, m.Lectures());
+    return 0;
+}
+
 // 1024 names resolved at once by a name service that takes 2 s each: how many threads the process has at most, its
 // private memory at its peak, and the first cycle's length.
 uint32_t ResolveurLent(const std::string &, std::string &adresse)
@@ -897,7 +976,9 @@ int main(int argc, char **argv)
         return Resolution(dossier);
     if (mode == "panne")
         return PanneGenerale(dossier);
+    if (mode == "maintenance")
+        return MaintenanceDixMille(dossier);
     std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution|"
-              "panne");
+              "panne|maintenance");
     return 2;
 }
