@@ -21,6 +21,9 @@
 bool PompeJusqua(const std::function<bool()> &condition, uint32_t delaiMs);
 // Dispatches messages for the given time.
 void Pompe(uint32_t dureeMs);
+// Takes a pending quit request off the queue: a window that goes posts one, which the queue hands out only once it
+// holds nothing else.
+void OublieQuitter();
 
 // Bounds a wait of the test's own that runs the window's cycle on this thread (PompeJusqua dispatching its start
 // message, or a direct call): a cycle that never returns would otherwise hold the test until the whole program is

@@ -11,7 +11,9 @@
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ::testing::EndsWith;
@@ -31,6 +33,13 @@ HANDLE LibereRedemarrage()
     static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     return evenement;
 }
+std::atomic<int> Redemarrages{0};
+uint32_t RedemarrageCompte(const std::optional<std::string> &)
+{
+    ++Redemarrages;
+    return 0;
+}
+
 uint32_t RedemarrageBloque(const std::optional<std::string> &)
 {
     ::WaitForSingleObject(LibereRedemarrage(), 60000);
@@ -155,6 +164,77 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleUnRedemarrageEnCoursCompteEtDeuxPanne
     EXPECT_EQ(lignes[1], A("Redémarrages suspendus : 3 serveur(s) en erreur sur 3 surveillé(s) (100 %)"));
     ::SetEvent(LibereRedemarrage());
     AttendThreads(f);
+}
+
+// A refused server whose restart is due, and behind it a server that answers after 1.5 s: the cycle keeps the first
+// one's restart for its end, and the user acts while the second one's answer is awaited.
+class TUtilisateurPendantLeCycle
+{
+  public:
+    TUtilisateurPendantLeCycle(TForm1 &f, const TPointService &lent, std::function<void(TForm1 &)> geste)
+        : Fil([&f, &lent, geste, demandes = lent.NombreDemandes()] {
+              for (int i = 0; i < 1000 && lent.NombreDemandes() == demandes; ++i)
+                  ::Sleep(10);
+              // The first row is recorded (and its restart kept) before anything is done.
+              for (int i = 0; i < 1000 && f.ListViewServeurs.Image(0) != TForm1::ImageErreur; ++i)
+                  ::Sleep(10);
+              geste(f);
+          })
+    {
+    }
+    ~TUtilisateurPendantLeCycle() { Fil.join(); }
+
+  private:
+    std::thread Fil;
+};
+
+TEST_P(TestReglesRedemarrage, PanneGeneraleLigneDecocheeAvantLaFinDuCycleNeRedemarrePas)
+{
+    TOptionsPointService options;
+    options.Retard = 1500;
+    TPointService lent;
+    ASSERT_EQ(lent.Demarre("127.0.6.102", 5010, options), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/panne-generale", EcritDomaines({"127.0.6.101", "127.0.6.102"})});
+    ASSERT_EQ(LignesCycle().size(), 1u);
+    AvanceHorloge(121);
+    {
+        const TUtilisateurPendantLeCycle utilisateur(f, lent, [](TForm1 &g) {
+            LVITEMA etat{};
+            etat.stateMask = LVIS_STATEIMAGEMASK;
+            etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+            DWORD_PTR r = 0;
+            ::SendMessageTimeoutA(g.ListViewServeurs.Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&etat),
+                                  SMTO_ABORTIFHUNG, 5000, &r);
+        });
+        Cycle();
+    }
+    EXPECT_FALSE(f.ListViewServeurs.Coche(0));
+    EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(LignesDepuis(1).size(), 0u) << ::testing::PrintToString(LignesDepuis(1));
+}
+
+TEST_P(TestReglesRedemarrage, PanneGeneraleFermeturePendantLeCycleNeLanceRien)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageCompte);
+    Redemarrages = 0;
+    TOptionsPointService options;
+    options.Retard = 1500;
+    TPointService lent;
+    ASSERT_EQ(lent.Demarre("127.0.6.112", 5010, options), 0u);
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/panne-generale", EcritDomaines({"127.0.6.111", "127.0.6.112"})});
+    AvanceHorloge(121);
+    const HWND h = f.Handle();
+    {
+        const TUtilisateurPendantLeCycle utilisateur(f, lent, [h](TForm1 &) { ::PostMessageA(h, WM_CLOSE, 0, 0); });
+        // The window runs the cycle itself, as its timer would, and goes once the cycle has unwound.
+        ::PostMessageA(h, WM_TIMER, TForm1::IdTimerDog, 0);
+        ASSERT_TRUE(PompeJusqua([&f] { return f.Handle() == nullptr; }, 30000));
+    }
+    OublieQuitter();
+    // Any restart thread would have run its procedure by now.
+    Pompe(500);
+    EXPECT_EQ(Redemarrages.load(), 0);
+    EXPECT_THAT(LignesLog().back(), HasSubstr(A("Fin de la surveillance : ")));
 }
 
 TEST_P(TestReglesRedemarrage, SansLInterrupteurLesRedemarragesPartentPendantLeCycle)
