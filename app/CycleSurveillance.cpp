@@ -29,13 +29,12 @@ std::string TexteErreurAffichee(uint32_t code)
         texte = "Erreur " + TexteCode(code);
     return texte;
 }
+} // namespace
 
-// Read afresh for each line, from the clock the monitors use, so that a line and the episode times agree.
 std::string HeureActuelle()
 {
     return TexteDateHeure(Maintenant());
 }
-} // namespace
 
 std::string LigneJournalCycle(const std::string &serveur, const std::string &dateHeure, const std::string &suite)
 {
@@ -90,56 +89,6 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
         AjouteAuBilan(BilanCycle, TIssueTour::RedemarrageEnCours);
         return false;
     }
-    return true;
-}
-
-void TForm1::RelitMaintenance()
-{
-    if (!Maintenance)
-        return;
-    UtcCycle = TMaintenanceConsole::SourceUtc();
-    const TMaintenanceConsole::TNouveautes n = Maintenance->Relit();
-    for (const TLigneMaintenanceIllisible &i : n.Illisibles)
-        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + TexteAnsi(" : ligne ") +
-                   std::to_string(i.Numero) + TexteAnsi(" ignorée (") +
-                   TexteAnsi(TexteDefautLigneMaintenance(i.Defaut).c_str()) + ")");
-    for (const std::string &serveur : n.Doublons)
-        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + " : " + serveur +
-                   TexteAnsi(" y figure plusieurs fois, sa dernière ligne compte"));
-}
-
-bool TForm1::SousMaintenance(const TTourLigne &tour)
-{
-    TSurveilleUnServeur *const s = tour.Surveillant;
-    const std::optional<int64_t> fin = Maintenance->Fin(tour.Nom, UtcCycle);
-    if (!fin) {
-        if (s->FinMaintenance) {
-            s->FinMaintenance.reset();
-            Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] Fin de maintenance"),
-                       TGenreEvenement::FinMaintenance);
-        }
-        return false;
-    }
-    // A restart started before the maintenance finishes (a stop without its start would leave the service down),
-    // and its result is journaled as usual; none starts while the maintenance lasts.
-    if (s->ThreadRedemarrage && !s->ThreadRedemarrage->Occupe())
-        CollecteThread(tour);
-    if (s->FinMaintenance != fin) {
-        s->FinMaintenance = fin;
-        const std::string jusquau = TexteAnsi("Maintenance jusqu'au ") + TexteDateLocaleUtc(*fin);
-        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] " + jusquau), TGenreEvenement::DebutMaintenance);
-        ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDateService, jusquau);
-        // The open episode ends here, with its real length; the next failure begins another.
-        if (s->DebutErreur != 0) {
-            s->TermineErreur();
-            AjouteEpisodeTermine(tour);
-            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneTypeErreur, std::string());
-            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs));
-        }
-    }
-    // What came before the maintenance gets no "Service Ok", now or after.
-    s->ErreurSignalee = false;
-    ListViewServeurs.DefinitImage(tour.Ligne, ImageMaintenance);
     return true;
 }
 
@@ -244,49 +193,6 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             Journalise(LigneJournalCycle(nom, HeureActuelle(), "] Service Ok"), TGenreEvenement::ServiceOk);
             s->ErreurSignalee = false;
         }
-    }
-}
-
-void TForm1::DecideRedemarrage(const TTourLigne &tour)
-{
-    if (!Panne) {
-        LanceRedemarrage(tour);
-        return;
-    }
-    try {
-        RedemarragesDifferes.push_back(tour);
-    } catch (const std::exception &) {
-        // Short of memory: not attempted in this cycle; the wait is unchanged, so the next failing cycle tries again.
-    }
-}
-
-void TForm1::LanceRedemarrage(const TTourLigne &tour)
-{
-    if (tour.Surveillant->LanceRedemarrage())
-        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
-                   TGenreEvenement::TentativeRedemarrage);
-}
-
-void TForm1::TermineCycleRedemarrages()
-{
-    if (!Panne)
-        return;
-    const TChangementPanne changement = Panne->Juge(BilanCycle);
-    if (changement != TChangementPanne::Aucun) {
-        const bool suspension = changement == TChangementPanne::Suspension;
-        Journalise(TexteAnsi(suspension ? "Redémarrages suspendus : " : "Redémarrages repris : ") +
-                       std::to_string(BilanCycle.EnErreur) + " serveur(s) en erreur sur " +
-                       std::to_string(BilanCycle.Surveilles) + TexteAnsi(" surveillé(s) (") +
-                       std::to_string(PourcentageEnErreur(BilanCycle)) + " %)",
-                   suspension ? TGenreEvenement::SuspensionRedemarrages : TGenreEvenement::RepriseRedemarrages);
-    }
-    if (Panne->Suspendu())
-        return;
-    for (const TTourLigne &tour : RedemarragesDifferes) {
-        // Unticked, or the switch turned off, since the result was recorded: nothing starts.
-        if (!RedemarrageActif || !ListViewServeurs.Coche(tour.Ligne) || Surveillant(tour.Ligne) != tour.Surveillant)
-            continue;
-        LanceRedemarrage(tour);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/ArgumentsConsole.h"
 #include "app/CycleSurveillance.h"
-#include "app/EcritureMaintenance.h"
 #include "app/EtatConsole.h"
 #include "app/ImagesEtat.h"
 #include "app/SurveilleUnServeur.h"
@@ -353,58 +352,6 @@ void TForm1::ListViewServeursDeletion(LPARAM donnee)
 {
     // Only monitors are ever put in a row's data slot.
     delete reinterpret_cast<TSurveilleUnServeur *>(donnee);
-}
-
-HMENU TForm1::CreeMenuLigne() const
-{
-    const HMENU menu = ::CreatePopupMenu();
-    if (menu) {
-        ::AppendMenuA(menu, MF_STRING, IdMenuMaintenanceHeure, TexteAnsi("Maintenance 1 heure").c_str());
-        ::AppendMenuA(menu, MF_STRING, IdMenuFinMaintenance, TexteAnsi("Fin de maintenance").c_str());
-    }
-    return menu;
-}
-
-void TForm1::MenuLigne(int ligne)
-{
-    const HMENU menu = CreeMenuLigne();
-    if (!menu)
-        return;
-    POINT p{};
-    ::GetCursorPos(&p);
-    const UINT choix = static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
-    ::DestroyMenu(menu);
-    if (choix == IdMenuMaintenanceHeure)
-        DemandeMaintenance(ligne, 60);
-    else if (choix == IdMenuFinMaintenance)
-        DemandeMaintenance(ligne, 0);
-}
-
-void TForm1::DemandeMaintenance(int ligne, uint32_t minutes)
-{
-    if (!Maintenance || ligne < 0 || ligne >= ListViewServeurs.NombreLignes())
-        return;
-    const std::string serveur = ListViewServeurs.Texte(ligne, ColonneNom);
-    if (const uint32_t code =
-            LanceEcritureMaintenance(Maintenance->Chemin(), serveur, minutes, Handle(), MessageMaintenanceEcrite))
-        MaintenanceEcrite({serveur, minutes, code});
-}
-
-void TForm1::MaintenanceEcrite(const TResultatMaintenance &resultat)
-{
-    const std::string quoi = resultat.Minutes != 0 ? TexteAnsi("Maintenance de ") + std::to_string(resultat.Minutes) +
-                                                         " minute(s)"
-                                                   : std::string("Fin de maintenance");
-    if (resultat.Code == 0) {
-        Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
-                                     "] " + quoi + TexteAnsi(" demandée dans ") + Maintenance->Chemin()));
-        return;
-    }
-    const std::string texte = TexteErreurSysteme(resultat.Code);
-    Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
-                                 "] " + quoi + TexteAnsi(" non écrite dans ") + Maintenance->Chemin() + " : " +
-                                     (texte.empty() ? "Erreur " + std::to_string(resultat.Code) : texte)));
 }
 
 TSurveilleUnServeur *TForm1::Surveillant(int ligne) const noexcept

@@ -8,6 +8,8 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/EcritureMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSurveillance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSimultane.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RedemarragesDuCycle.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ServeursEnMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ImagesEtat.cpp)
     target_link_libraries(app_fenetre PUBLIC app_noyau plateforme_ui commun env protocole recuperation)

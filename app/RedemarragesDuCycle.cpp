@@ -1,0 +1,53 @@
+// The restarts a cycle decides: started at once, or with /panne-generale kept for the cycle's end, where the general
+// outage rule holds them or lets them start.
+#include "app/CycleSurveillance.h"
+#include "app/EtatConsole.h"
+#include "app/FVavovirudEzedivu.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+
+#include <exception>
+
+void TForm1::DecideRedemarrage(const TTourLigne &tour)
+{
+    if (!Panne) {
+        LanceRedemarrage(tour);
+        return;
+    }
+    try {
+        RedemarragesDifferes.push_back(tour);
+    } catch (const std::exception &) {
+        // Short of memory: not attempted in this cycle; the wait is unchanged, so the next failing cycle tries again.
+    }
+}
+
+void TForm1::LanceRedemarrage(const TTourLigne &tour)
+{
+    if (tour.Surveillant->LanceRedemarrage())
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
+                   TGenreEvenement::TentativeRedemarrage);
+}
+
+void TForm1::TermineCycleRedemarrages()
+{
+    if (!Panne)
+        return;
+    const TChangementPanne changement = Panne->Juge(BilanCycle);
+    if (changement != TChangementPanne::Aucun) {
+        const bool suspension = changement == TChangementPanne::Suspension;
+        Journalise(TexteAnsi(suspension ? "Redémarrages suspendus : " : "Redémarrages repris : ") +
+                       std::to_string(BilanCycle.EnErreur) + " serveur(s) en erreur sur " +
+                       std::to_string(BilanCycle.Surveilles) + TexteAnsi(" surveillé(s) (") +
+                       std::to_string(PourcentageEnErreur(BilanCycle)) + " %)",
+                   suspension ? TGenreEvenement::SuspensionRedemarrages : TGenreEvenement::RepriseRedemarrages);
+    }
+    if (Panne->Suspendu())
+        return;
+    for (const TTourLigne &tour : RedemarragesDifferes) {
+        // Unticked, or the switch turned off, since the result was recorded: nothing starts.
+        if (!RedemarrageActif || !ListViewServeurs.Coche(tour.Ligne) || Surveillant(tour.Ligne) != tour.Surveillant)
+            continue;
+        LanceRedemarrage(tour);
+    }
+}

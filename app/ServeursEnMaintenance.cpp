@@ -1,0 +1,112 @@
+// Servers under maintenance in the window: the file read at the start of each cycle, a row under maintenance left
+// out of the cycle, and the row's menu that writes the file away from the window thread.
+#include "app/CycleSurveillance.h"
+#include "app/EcritureMaintenance.h"
+#include "app/FVavovirudEzedivu.h"
+#include "app/SurveilleUnServeur.h"
+#include "app/TexteDuree.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "recovery/ThreadRedemarrer.h"
+
+void TForm1::RelitMaintenance()
+{
+    if (!Maintenance)
+        return;
+    UtcCycle = TMaintenanceConsole::SourceUtc();
+    const TMaintenanceConsole::TNouveautes n = Maintenance->Relit();
+    for (const TLigneMaintenanceIllisible &i : n.Illisibles)
+        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + TexteAnsi(" : ligne ") +
+                   std::to_string(i.Numero) + TexteAnsi(" ignorée (") +
+                   TexteAnsi(TexteDefautLigneMaintenance(i.Defaut).c_str()) + ")");
+    for (const std::string &serveur : n.Doublons)
+        Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + " : " + serveur +
+                   TexteAnsi(" y figure plusieurs fois, sa dernière ligne compte"));
+}
+
+bool TForm1::SousMaintenance(const TTourLigne &tour)
+{
+    TSurveilleUnServeur *const s = tour.Surveillant;
+    const std::optional<int64_t> fin = Maintenance->Fin(tour.Nom, UtcCycle);
+    if (!fin) {
+        if (s->FinMaintenance) {
+            s->FinMaintenance.reset();
+            Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] Fin de maintenance"),
+                       TGenreEvenement::FinMaintenance);
+        }
+        return false;
+    }
+    // A restart started before the maintenance finishes (a stop without its start would leave the service down),
+    // and its result is journaled as usual; none starts while the maintenance lasts.
+    if (s->ThreadRedemarrage && !s->ThreadRedemarrage->Occupe())
+        CollecteThread(tour);
+    if (s->FinMaintenance != fin) {
+        s->FinMaintenance = fin;
+        const std::string jusquau = TexteAnsi("Maintenance jusqu'au ") + TexteDateLocaleUtc(*fin);
+        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] " + jusquau), TGenreEvenement::DebutMaintenance);
+        ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDateService, jusquau);
+        // The open episode ends here, with its real length; the next failure begins another.
+        if (s->DebutErreur != 0) {
+            s->TermineErreur();
+            AjouteEpisodeTermine(tour);
+            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneTypeErreur, std::string());
+            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs));
+        }
+    }
+    // What came before the maintenance gets no "Service Ok", now or after.
+    s->ErreurSignalee = false;
+    ListViewServeurs.DefinitImage(tour.Ligne, ImageMaintenance);
+    return true;
+}
+
+HMENU TForm1::CreeMenuLigne() const
+{
+    const HMENU menu = ::CreatePopupMenu();
+    if (menu) {
+        ::AppendMenuA(menu, MF_STRING, IdMenuMaintenanceHeure, TexteAnsi("Maintenance 1 heure").c_str());
+        ::AppendMenuA(menu, MF_STRING, IdMenuFinMaintenance, TexteAnsi("Fin de maintenance").c_str());
+    }
+    return menu;
+}
+
+void TForm1::MenuLigne(int ligne)
+{
+    const HMENU menu = CreeMenuLigne();
+    if (!menu)
+        return;
+    POINT p{};
+    ::GetCursorPos(&p);
+    const UINT choix = static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
+    ::DestroyMenu(menu);
+    if (choix == IdMenuMaintenanceHeure)
+        DemandeMaintenance(ligne, 60);
+    else if (choix == IdMenuFinMaintenance)
+        DemandeMaintenance(ligne, 0);
+}
+
+void TForm1::DemandeMaintenance(int ligne, uint32_t minutes)
+{
+    if (!Maintenance || ligne < 0 || ligne >= ListViewServeurs.NombreLignes())
+        return;
+    const std::string serveur = ListViewServeurs.Texte(ligne, ColonneNom);
+    if (const uint32_t code =
+            LanceEcritureMaintenance(Maintenance->Chemin(), serveur, minutes, Handle(), MessageMaintenanceEcrite))
+        MaintenanceEcrite({serveur, minutes, code});
+}
+
+void TForm1::MaintenanceEcrite(const TResultatMaintenance &resultat)
+{
+    const std::string quoi = resultat.Minutes != 0 ? TexteAnsi("Maintenance de ") + std::to_string(resultat.Minutes) +
+                                                         " minute(s)"
+                                                   : std::string("Fin de maintenance");
+    if (resultat.Code == 0) {
+        Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
+                                     "] " + quoi + TexteAnsi(" demandée dans ") + Maintenance->Chemin()));
+        return;
+    }
+    const std::string texte = TexteErreurSysteme(resultat.Code);
+    Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
+                                 "] " + quoi + TexteAnsi(" non écrite dans ") + Maintenance->Chemin() + " : " +
+                                     (texte.empty() ? "Erreur " + std::to_string(resultat.Code) : texte)));
+}
