@@ -9,6 +9,8 @@
 #include "common/Textes.h"
 #include "demo/PointService.h"
 #include "env/FichierHistorique.h"
+#include "env/FichierMaintenance.h"
+#include "env/Maintenance.h"
 #include "env/JournalEvenements.h"
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
@@ -18,6 +20,8 @@
 #include <string>
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -238,5 +242,57 @@ TEST_F(TestEvenementsEtHistorique, LignesPerduesPourLeJournalDesEvenementsDitesA
     ::SetEvent(LibereJournal());
     EXPECT_EQ(TermineEvenements(60000), 0u);
     RemplaceFonctionsEvenements(&Factices);
+}
+// The lines of the general outage, the restart limit and the maintenance reach the event log with their own ids and
+// types: an alerting rule can match them.
+TEST_F(TestEvenementsEtHistorique, SuspensionAbandonEtMaintenanceOntLeursEvenements)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    const std::string maintenance = Dossier + "\\maintenance.txt";
+    EcritFichier(maintenance, "127.0.5.74\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
+    TForm1 &f = OuvreEtAttendPremierCycle({"/panne-generale", "/tentatives:1", "/maintenance:" + maintenance,
+                                           EcritDomaines({"127.0.5.71", "127.0.5.72", "127.0.5.73", "127.0.5.74"})});
+    // Three refused and one under maintenance: the hold begins.
+    TPointService p72, p73;
+    ASSERT_EQ(p72.Demarre("127.0.5.72", 5010, {}), 0u);
+    ASSERT_EQ(p73.Demarre("127.0.5.73", 5010, {}), 0u);
+    // Two answer again, the maintenance is removed: the hold ends, the maintenance ends.
+    EcritFichier(maintenance, "");
+    {
+        THandle h(::CreateFileA(maintenance.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr));
+        FILETIME t{};
+        ::GetSystemTimeAsFileTime(&t);
+        t.dwHighDateTime += 1; // a write time of its own, whatever the file system's resolution
+        ASSERT_TRUE(::SetFileTime(h.get(), nullptr, nullptr, &t));
+    }
+    AvanceHorloge(121);
+    Cycle();
+    // The one attempt allowed, its result, then giving up.
+    ASSERT_TRUE(PompeJusqua(
+        [&f] { return f.Surveillant(0)->ThreadRedemarrage && !f.Surveillant(0)->ThreadRedemarrage->Occupe(); }, 10000));
+    AvanceHorloge(10);
+    Cycle();
+    ASSERT_EQ(TermineEvenements(60000), 0u);
+    std::vector<TRapport> nouveaux;
+    {
+        const std::lock_guard<std::mutex> garde(VerrouRapports);
+        for (const TRapport &r : Rapports)
+            if (r.Id >= 205)
+                nouveaux.push_back(r);
+    }
+    ASSERT_EQ(nouveaux.size(), 5u);
+    EXPECT_EQ(nouveaux[0].Id, 208u);
+    EXPECT_EQ(nouveaux[0].Type, EVENTLOG_INFORMATION_TYPE);
+    EXPECT_THAT(nouveaux[0].Texte, HasSubstr(A("127.0.5.74    [")));
+    EXPECT_EQ(nouveaux[1], (TRapport{EVENTLOG_WARNING_TYPE, 205,
+                                     A("Redémarrages suspendus : 3 serveur(s) en erreur sur 3 surveillé(s) (100 %)")}));
+    EXPECT_EQ(nouveaux[2].Id, 209u);
+    EXPECT_THAT(nouveaux[2].Texte, EndsWith("] Fin de maintenance"));
+    EXPECT_EQ(nouveaux[3], (TRapport{EVENTLOG_INFORMATION_TYPE, 206,
+                                     A("Redémarrages repris : 2 serveur(s) en erreur sur 4 surveillé(s) (50 %)")}));
+    EXPECT_EQ(nouveaux[4].Id, 207u);
+    EXPECT_EQ(nouveaux[4].Type, EVENTLOG_WARNING_TYPE);
+    EXPECT_THAT(nouveaux[4].Texte, EndsWith(A("] Redémarrage abandonné après 1 tentative(s)")));
 }
 } // namespace

@@ -159,6 +159,24 @@ TEST_P(TestMaintenanceConsole, PoseeParLOutilPuisFinieParZeroEtParSonEcheance)
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
 }
 
+TEST_P(TestMaintenanceConsole, ApresLaMaintenanceAucunServiceOkPourAvant)
+{
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.55"})});
+    ASSERT_EQ(Lignes().size(), 1u); // its error, signalled
+    ASSERT_EQ(LanceOutil("127.0.6.55 30 \"" + Fichier + "\""), 0u);
+    Cycle();
+    ASSERT_EQ(LanceOutil("127.0.6.55 0 \"" + Fichier + "\""), 0u);
+    // Back from maintenance, it answers: its end, and nothing said about the failure that came before.
+    TPointService p;
+    ASSERT_EQ(p.Demarre("127.0.6.55", 5010, {}), 0u);
+    Cycle();
+    const std::vector<std::string> lignes = LignesDepuis(2);
+    ASSERT_EQ(lignes.size(), 1u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], EndsWith("] Fin de maintenance"));
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneNbErreurs), "1");
+}
+
 TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
 {
     TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61"})});
