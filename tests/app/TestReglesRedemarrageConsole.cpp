@@ -166,7 +166,7 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleUnRedemarrageEnCoursCompteEtDeuxPanne
     AttendThreads(f);
 }
 
-// A refused server whose restart is due, and behind it a server that answers after 1.5 s: the cycle keeps the first
+// A refused server whose restart is due, and behind it a server that answers after 3 s: the cycle keeps the first
 // one's restart for its end, and the user acts while the second one's answer is awaited.
 class TUtilisateurPendantLeCycle
 {
@@ -191,7 +191,7 @@ class TUtilisateurPendantLeCycle
 TEST_P(TestReglesRedemarrage, PanneGeneraleLigneDecocheeAvantLaFinDuCycleNeRedemarrePas)
 {
     TOptionsPointService options;
-    options.Retard = 1500;
+    options.Retard = 3000;
     TPointService lent;
     ASSERT_EQ(lent.Demarre("127.0.6.102", 5010, options), 0u);
     TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/panne-generale", EcritDomaines({"127.0.6.101", "127.0.6.102"})});
@@ -218,7 +218,7 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleFermeturePendantLeCycleNeLanceRien)
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageCompte);
     Redemarrages = 0;
     TOptionsPointService options;
-    options.Retard = 1500;
+    options.Retard = 3000;
     TPointService lent;
     ASSERT_EQ(lent.Demarre("127.0.6.112", 5010, options), 0u);
     TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/panne-generale", EcritDomaines({"127.0.6.111", "127.0.6.112"})});
