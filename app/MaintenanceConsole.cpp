@@ -3,54 +3,183 @@
 #include "common/ComparaisonAscii.h"
 #include "common/DateHeure.h"
 #include "common/Textes.h"
+#include "platform/ThreadTravail.h"
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 TMaintenanceConsole::TSourceUtc TMaintenanceConsole::SourceUtc = &MaintenantUtc;
+TMaintenanceConsole::TLecteur TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
+// A file on a share that answers takes a few ms; beyond this the cycle goes on and takes the read at a later one.
+uint32_t TMaintenanceConsole::AttenteMaxMs = 200;
+
+namespace {
+enum class TIssueLecture
+{
+    Inchange, // same write time and size: nothing read
+    Absent,   // no file: no maintenance
+    Illisible, // could not tell or not read now: what was read before stays
+    Lu,
+};
+
+struct TResultatLecture
+{
+    TIssueLecture Issue = TIssueLecture::Illisible;
+    TSignatureFichier Signature;
+    std::unordered_map<std::string, int64_t> Fins;
+    std::vector<TLigneMaintenanceIllisible> Illisibles;
+    std::vector<std::string> Doublons;
+};
+} // namespace
+
+struct TMaintenanceConsole::TEchange
+{
+    std::mutex Verrou;
+    std::condition_variable Fini;
+    bool EnCours = false;
+    bool Pret = false;
+    TResultatLecture Resultat;
+};
+
+namespace {
+TResultatLecture LitEtAnalyse(const std::string &chemin, const std::optional<TSignatureFichier> &avant,
+                              TMaintenanceConsole::TLecteur lecteur)
+{
+    TResultatLecture r;
+    const uint32_t etat = SignatureFichierMaintenance(chemin, r.Signature);
+    if (etat == ERROR_FILE_NOT_FOUND || etat == ERROR_PATH_NOT_FOUND) {
+        r.Issue = TIssueLecture::Absent;
+        return r;
+    }
+    // Cannot tell whether it changed (a share that does not answer): what was read stays.
+    if (etat != 0)
+        return r;
+    if (avant && *avant == r.Signature) {
+        r.Issue = TIssueLecture::Inchange;
+        return r;
+    }
+    std::string contenu;
+    const uint32_t lecture = lecteur(chemin, contenu);
+    if (lecture == ERROR_FILE_NOT_FOUND || lecture == ERROR_PATH_NOT_FOUND) {
+        r.Issue = TIssueLecture::Absent;
+        return r;
+    }
+    // Held by another program, or unreadable now: tried again at the next cycle.
+    if (lecture != 0)
+        return r;
+    try {
+        TLectureMaintenance l = AnalyseMaintenance(contenu);
+        r.Fins.reserve(l.Entrees.size());
+        for (const TEntreeMaintenance &e : l.Entrees)
+            r.Fins[MinusculesAscii(e.Serveur)] = e.FinUtc;
+        r.Illisibles = std::move(l.Illisibles);
+        r.Doublons = std::move(l.Doublons);
+        r.Issue = TIssueLecture::Lu;
+    } catch (const std::exception &) {
+        // Short of memory: read again at the next cycle.
+        r = TResultatLecture{};
+    }
+    return r;
+}
+
+// One read of the file, on a thread of its own: a share that does not answer holds this thread, not the window.
+class TThreadLecture : public TThreadTravail
+{
+  public:
+    TThreadLecture(std::shared_ptr<TMaintenanceConsole::TEchange> echange, std::string chemin,
+                   std::optional<TSignatureFichier> avant, TMaintenanceConsole::TLecteur lecteur) noexcept
+        : Echange(std::move(echange)), Chemin(std::move(chemin)), Avant(avant), Lecteur(lecteur)
+    {
+    }
+    [[nodiscard]] uint32_t Demarre() noexcept { return Lance(); }
+
+  private:
+    void Execute() noexcept override
+    {
+        TResultatLecture r;
+        try {
+            r = LitEtAnalyse(Chemin, Avant, Lecteur);
+        } catch (const std::exception &) {
+            // Short of memory: nothing taken, read again at the next cycle.
+        }
+        {
+            const std::lock_guard<std::mutex> garde(Echange->Verrou);
+            Echange->Resultat = std::move(r);
+            Echange->Pret = true;
+        }
+        Echange->Fini.notify_all();
+    }
+
+    std::shared_ptr<TMaintenanceConsole::TEchange> Echange;
+    const std::string Chemin;
+    const std::optional<TSignatureFichier> Avant;
+    const TMaintenanceConsole::TLecteur Lecteur;
+};
+} // namespace
+
+TMaintenanceConsole::TMaintenanceConsole(std::string chemin)
+    : Fichier(std::move(chemin)), Echange(std::make_shared<TEchange>())
+{
+}
+
+// A read still running keeps the shared part alive and ends by itself.
+TMaintenanceConsole::~TMaintenanceConsole() = default;
 
 TMaintenanceConsole::TNouveautes TMaintenanceConsole::Relit()
 {
     TNouveautes nouveautes;
-    TSignatureFichier signature;
-    const uint32_t etat = SignatureFichierMaintenance(Fichier, signature);
-    if (etat == ERROR_FILE_NOT_FOUND || etat == ERROR_PATH_NOT_FOUND) {
+    TResultatLecture r;
+    {
+        std::unique_lock<std::mutex> garde(Echange->Verrou);
+        if (!Echange->EnCours) {
+            try {
+                auto *thread = new TThreadLecture(Echange, Fichier, Signature, Lecteur);
+                if (thread->Demarre() != 0)
+                    delete thread; // no thread now: tried again at the next cycle
+                else
+                    Echange->EnCours = true;
+            } catch (const std::exception &) {
+                // Short of memory: tried again at the next cycle.
+            }
+            if (Echange->EnCours)
+                (void)Echange->Fini.wait_for(garde, std::chrono::milliseconds(AttenteMaxMs),
+                                             [this] { return Echange->Pret; });
+        }
+        if (!Echange->Pret)
+            return nouveautes;
+        r = std::move(Echange->Resultat);
+        Echange->Resultat = TResultatLecture{};
+        Echange->Pret = false;
+        Echange->EnCours = false;
+    }
+    switch (r.Issue) {
+    case TIssueLecture::Inchange:
+    case TIssueLecture::Illisible:
+        return nouveautes;
+    case TIssueLecture::Absent:
         Fins.clear();
         Signature.reset();
         return nouveautes;
+    case TIssueLecture::Lu:
+        break;
     }
-    // Cannot tell whether it changed (a share that does not answer): what was read stays.
-    if (etat != 0 || (Signature && *Signature == signature))
-        return nouveautes;
-    std::string contenu;
-    const uint32_t lecture = LitFichierMaintenance(Fichier, contenu);
-    if (lecture == ERROR_FILE_NOT_FOUND || lecture == ERROR_PATH_NOT_FOUND) {
-        Fins.clear();
-        Signature.reset();
-        return nouveautes;
-    }
-    // Held by another program, or unreadable now: tried again at the next cycle.
-    if (lecture != 0)
-        return nouveautes;
     ++NombreLectures;
+    Fins.swap(r.Fins);
+    // Taken as read once the table is in place: a change made while it was read gives another signature.
+    Signature = r.Signature;
     try {
-        const TLectureMaintenance l = AnalyseMaintenance(contenu);
-        std::unordered_map<std::string, int64_t> fins;
-        fins.reserve(l.Entrees.size());
-        for (const TEntreeMaintenance &e : l.Entrees)
-            fins[MinusculesAscii(e.Serveur)] = e.FinUtc;
-        Fins.swap(fins);
-        // Taken as read once the table is in place: a change made while it was read gives another signature.
-        Signature = signature;
-        for (const TLigneMaintenanceIllisible &i : l.Illisibles)
+        for (const TLigneMaintenanceIllisible &i : r.Illisibles)
             if (IllisiblesDits.insert({i.Numero, i.Defaut}).second)
                 nouveautes.Illisibles.push_back(i);
-        for (const std::string &d : l.Doublons)
+        for (const std::string &d : r.Doublons)
             if (DoublonsDits.insert(MinusculesAscii(d)).second)
                 nouveautes.Doublons.push_back(d);
     } catch (const std::exception &) {
-        // Short of memory: the previous table stays, and the file is read again at the next cycle.
+        // Short of memory: these faults are said at a later read.
     }
     return nouveautes;
 }

@@ -4,6 +4,7 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
+#include "app/MaintenanceConsole.h"
 #include "app/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
@@ -248,6 +249,8 @@ TEST_F(TestEvenementsEtHistorique, LignesPerduesPourLeJournalDesEvenementsDitesA
 TEST_F(TestEvenementsEtHistorique, SuspensionAbandonEtMaintenanceOntLeursEvenements)
 {
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
+    // The file read as each cycle starts, however busy the machine.
+    TMaintenanceConsole::AttenteMaxMs = 30000;
     const std::string maintenance = Dossier + "\\maintenance.txt";
     EcritFichier(maintenance, "127.0.5.74\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
     TForm1 &f = OuvreEtAttendPremierCycle({"/panne-generale", "/tentatives:1", "/maintenance:" + maintenance,
@@ -294,5 +297,6 @@ TEST_F(TestEvenementsEtHistorique, SuspensionAbandonEtMaintenanceOntLeursEveneme
     EXPECT_EQ(nouveaux[4].Id, 207u);
     EXPECT_EQ(nouveaux[4].Type, EVENTLOG_WARNING_TYPE);
     EXPECT_THAT(nouveaux[4].Texte, EndsWith(A("] Redémarrage abandonné après 1 tentative(s)")));
+    TMaintenanceConsole::AttenteMaxMs = 200;
 }
 } // namespace

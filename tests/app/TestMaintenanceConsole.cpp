@@ -30,6 +30,19 @@ int64_t UtcTest()
     return MaintenantUtc() + DecalageUtc;
 }
 
+// A share that does not answer: the read holds until the test lets it go. The event is never closed: a reading
+// thread may still wait on it after its test has ended.
+HANDLE LibereLecture()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t LectureBloquee(const std::string &chemin, std::string &contenu)
+{
+    ::WaitForSingleObject(LibereLecture(), 60000);
+    return LitFichierMaintenance(chemin, contenu);
+}
+
 // Runs MaintenanceServeur.exe from the test's folder and returns its exit code.
 DWORD LanceOutil(const std::string &arguments)
 {
@@ -59,12 +72,19 @@ class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithPar
         FigeHorloge(DateHeureLocale());
         DecalageUtc = 0;
         TMaintenanceConsole::SourceUtc = &UtcTest;
+        // A local file is read in a few ms; waited for as long as a busy machine needs, so that each cycle sees the
+        // file as the test just left it.
+        TMaintenanceConsole::AttenteMaxMs = 30000;
+        ::ResetEvent(LibereLecture());
         Fichier = Dossier + "\\maintenance.txt";
     }
     void TearDown() override
     {
         TFixtureFenetre::TearDown();
+        ::SetEvent(LibereLecture());
         TMaintenanceConsole::SourceUtc = &MaintenantUtc;
+        TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
+        TMaintenanceConsole::AttenteMaxMs = 200;
         TThreadRedemarrer::RemplaceProcedure(nullptr);
     }
     // The journal's lines after the start line (the file's path comes before it).
@@ -298,5 +318,25 @@ TEST_F(TestMaintenanceConsole, SansLInterrupteurLeFichierNeComptePas)
     TForm1 &g = OuvreEtAttendPremierCycle({"/maintenance", EcritDomaines({"127.0.6.91"})});
     EXPECT_EQ(p.NombreDemandes(), 1u);
     EXPECT_EQ(g.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+}
+TEST_P(TestMaintenanceConsole, UnPartageQuiNeRepondPasNeRetientPasLaFenetre)
+{
+    EcritFichier(Fichier, "127.0.6.95\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
+    TMaintenanceConsole::Lecteur = &LectureBloquee;
+    TMaintenanceConsole::AttenteMaxMs = 100;
+    TPointService p;
+    ASSERT_EQ(p.Demarre("127.0.6.95", 5010, {}), 0u);
+    // The read hangs: the first cycle goes on without it, and so does the next, which does not wait for it again.
+    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.95"})});
+    EXPECT_EQ(p.NombreDemandes(), 1u);
+    Cycle();
+    EXPECT_EQ(p.NombreDemandes(), 2u);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    // The share answers at last: the next cycle takes what it read.
+    ::SetEvent(LibereLecture());
+    Pompe(500);
+    Cycle();
+    EXPECT_EQ(p.NombreDemandes(), 2u);
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
 }
 } // namespace
