@@ -10,6 +10,7 @@
 #include "common/Ticks.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
+#include "env/FichierMaintenance.h"
 #include "env/FichierPartage.h"
 #include "env/JournalEvenements.h"
 #include "env/LitDomaines.h"
@@ -274,11 +275,9 @@ void TForm1::FormCreate()
         Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
     }
     if (parametres.Maintenance) {
-        // Beside the log file unless a path is given.
-        const std::string fichier = !parametres.CheminMaintenance.empty() ? parametres.CheminMaintenance
-                                    : personnel.empty()                   ? std::string()
-                                                                          : AjouteAntislash(personnel) +
-                                                                                "VavovirudEzedivu-maintenance.txt";
+        // Beside the log file unless a path is given: the same file MaintenanceServeur.exe writes by default.
+        const std::string fichier =
+            !parametres.CheminMaintenance.empty() ? parametres.CheminMaintenance : CheminMaintenanceParDefaut();
         if (fichier.empty()) {
             Memo1.AjouteLigne(TexteAnsi("Fichier de maintenance inconnu : donnez son chemin avec /maintenance:chemin"));
         } else {
