@@ -10,6 +10,8 @@ constexpr std::string_view RedemarrerSiMuet = "/redemarrer-si-muet";
 constexpr std::string_view PanneGenerale = "/panne-generale";
 constexpr std::string_view Tentatives = "/tentatives";
 constexpr std::string_view Maintenance = "/maintenance";
+constexpr std::string_view Frise = "/frise";
+constexpr std::string_view ZoneNotification = "/zone-notification";
 
 bool CommencePar(std::string_view texte, std::string_view prefixe) noexcept
 {
@@ -74,6 +76,14 @@ TArgumentsConsole AnalyseArguments(const std::vector<std::string> &arguments)
                 resultat.Maintenance = true;
                 resultat.CheminMaintenance = argument.substr(Maintenance.size() + 1);
             }
+        } else if (EgalSansCasseAscii(argument, Frise)) {
+            resultat.FriseHeures = FriseHeuresDefaut;
+        } else if (CommencePar(argument, Frise) && argument.size() > Frise.size() && argument[Frise.size()] == ':') {
+            if (!LitEntier(std::string_view(argument).substr(Frise.size() + 1), FriseHeuresMin, FriseHeuresMax,
+                           resultat.FriseHeures))
+                resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::FriseInvalide});
+        } else if (EgalSansCasseAscii(argument, ZoneNotification)) {
+            resultat.ZoneNotification = true;
         } else {
             resultat.Refuses.push_back({argument, TArgumentsConsole::TRefus::Inconnu});
         }

@@ -14,6 +14,9 @@ inline constexpr uint32_t PanneGeneraleMax = 100;
 inline constexpr uint32_t PanneGeneraleDefaut = 50;
 inline constexpr uint32_t TentativesMin = 1;
 inline constexpr uint32_t TentativesMax = 100;
+inline constexpr uint32_t FriseHeuresMin = 1;
+inline constexpr uint32_t FriseHeuresMax = 168;
+inline constexpr uint32_t FriseHeuresDefaut = 24;
 
 struct TArgumentsConsole
 {
@@ -25,6 +28,7 @@ struct TArgumentsConsole
         PanneGeneraleInvalide, // "/panne-generale:" without a whole number from 10 to 100
         TentativesInvalide,    // "/tentatives:" without a whole number from 1 to 100
         MaintenanceInvalide,   // "/maintenance:" without a path
+        FriseInvalide,         // "/frise:" without a whole number of hours from 1 to 168
     };
     struct TArgumentRefuse
     {
@@ -46,6 +50,10 @@ struct TArgumentsConsole
     // Servers listed in the maintenance file are neither asked nor restarted; the path is empty for the default one.
     bool Maintenance = false;
     std::string CheminMaintenance;
+    // The timeline strip's column shows this many last hours per server; 0 when the switch is absent.
+    uint32_t FriseHeures = 0;
+    // An icon in the notification area, where the window hides when minimized.
+    bool ZoneNotification = false;
     std::vector<TArgumentRefuse> Refuses;
 };
 

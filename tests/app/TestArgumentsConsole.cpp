@@ -77,6 +77,12 @@ TEST(ArgumentsConsole, CeQuiNePeutEtrePrisEstSignaleEtLaValeurGardee)
         {"/tentatives", TRefus::Inconnu},
         {"/maintenance:", TRefus::MaintenanceInvalide},
         {"/maintenances", TRefus::Inconnu},
+        {"/frise:0", TRefus::FriseInvalide},
+        {"/frise:169", TRefus::FriseInvalide},
+        {"/frise:", TRefus::FriseInvalide},
+        {"/frise:24h", TRefus::FriseInvalide},
+        {"/frises", TRefus::Inconnu},
+        {"/zone-notification:1", TRefus::Inconnu},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Argument);
@@ -123,6 +129,29 @@ TEST(ArgumentsConsole, PanneGeneraleTentativesEtMaintenance)
         EXPECT_EQ(a.Maintenance, c.Maintenance);
         EXPECT_EQ(a.CheminMaintenance, c.CheminMaintenance);
         EXPECT_EQ(a.Chemin, c.Chemin);
+        EXPECT_TRUE(a.Refuses.empty());
+    }
+}
+TEST(ArgumentsConsole, FriseEtZoneNotification)
+{
+    const struct
+    {
+        std::vector<std::string> Arguments;
+        uint32_t FriseHeures;
+        bool ZoneNotification;
+    } cas[] = {
+        {{"D.xml"}, 0, false},
+        {{"/frise"}, 24, false},
+        {{"/FRISE:1", "D.xml"}, 1, false},
+        {{"/frise:168"}, 168, false},
+        {{"/frise:8", "/frise"}, 24, false},
+        {{"/Zone-Notification", "/frise:2"}, 2, true},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const TArgumentsConsole a = AnalyseArguments(c.Arguments);
+        EXPECT_EQ(a.FriseHeures, c.FriseHeures);
+        EXPECT_EQ(a.ZoneNotification, c.ZoneNotification);
         EXPECT_TRUE(a.Refuses.empty());
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// What a cycle has to tell through a notification balloon: the servers that entered an error episode, the restarts
+// given up, the restarts held or resumed. One balloon at most per cycle.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TAvisCycle
+{
+    std::vector<std::string> EntresEnErreur;
+    std::vector<std::string> Abandons;
+    std::optional<bool> Suspension; // true: restarts held from this cycle on; false: resumed
+
+    [[nodiscard]] bool Vide() const noexcept { return EntresEnErreur.empty() && Abandons.empty() && !Suspension; }
+};
+
+// At most this many servers are named in a line; the rest are counted.
+inline constexpr size_t ServeursNommesParAvis = 3;
+
+// The balloon's text (UTF-8), one line per kind of news; empty when there is none.
+[[nodiscard]] std::string TexteAvis(const TAvisCycle &avis);
