@@ -48,6 +48,7 @@ void TForm1::TimerDogTimer()
     CycleEnCours = true;
     BilanCycle = {};
     RedemarragesDifferes.clear();
+    AvanceFrise();
     RelitMaintenance();
     // Lines a spreadsheet kept out of the outage history go in as soon as it lets go of the file.
     (void)EcritHistoriqueEnAttente();
@@ -74,6 +75,7 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
 {
     if (!ListViewServeurs.Coche(ligne)) {
         ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
+        InterromptFrise(ligne);
         return false;
     }
     TSurveilleUnServeur *const s = Surveillant(ligne);
@@ -82,11 +84,14 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
     tour.Ligne = ligne;
     tour.Surveillant = s;
     tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
-    if (Maintenance && SousMaintenance(tour))
+    if (Maintenance && SousMaintenance(tour)) {
+        NoteFrise(tour, TEtatFrise::Maintenance);
         return false;
+    }
     ListViewServeurs.DefinitImage(ligne, ImageEnCours);
     if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
         AjouteAuBilan(BilanCycle, TIssueTour::RedemarrageEnCours);
+        NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
         return false;
     }
     return true;
@@ -141,6 +146,7 @@ bool TForm1::DecocheeDepuis(const TTourLigne &tour)
     if (ListViewServeurs.Coche(tour.Ligne))
         return false;
     ListViewServeurs.DefinitImage(tour.Ligne, ImageNonCoche);
+    InterromptFrise(tour.Ligne);
     return true;
 }
 
@@ -151,6 +157,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
     const std::string &nom = tour.Nom;
     AjouteAuBilan(BilanCycle, code != 0 ? TIssueTour::Echec : TIssueTour::Reussite);
     if (code != 0) {
+        NoteFrise(tour, TEtatFrise::Echec, static_cast<int32_t>(code));
         ListViewServeurs.DefinitImage(ligne, ImageErreur);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService, "???");
         const std::string texteErreur = TexteErreurAffichee(code);
@@ -178,9 +185,12 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
         // Given up: restarting does not help this server, which the row says at a glance.
-        if (s->Limite.Abandonnee())
+        if (s->Limite.Abandonnee()) {
             ListViewServeurs.DefinitImage(ligne, ImageAvertissement);
+            NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
+        }
     } else {
+        NoteFrise(tour, TEtatFrise::Reussite);
         ListViewServeurs.DefinitImage(ligne, ImageOk);
         ListViewServeurs.DefinitTexte(ligne, ColonneDateService,
                                       dateService.empty() ? std::string("(ancien)") : dateService);

@@ -4,6 +4,7 @@
 #include "app/CycleSurveillance.h"
 #include "app/EtatConsole.h"
 #include "app/ImagesEtat.h"
+#include "app/LectureFrise.h"
 #include "app/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
@@ -220,6 +221,9 @@ void TForm1::FormCreate()
         else if (refuse.Refus == TArgumentsConsole::TRefus::MaintenanceInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" ignoré : le chemin du fichier de maintenance manque."));
+        else if (refuse.Refus == TArgumentsConsole::TRefus::FriseInvalide)
+            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
+                              TexteAnsi("\" ignoré : le nombre d'heures de la frise va de 1 à 168."));
         else if (refuse.Refus == TArgumentsConsole::TRefus::TentativesInvalide)
             Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
                               TexteAnsi("\" ignoré : le nombre de tentatives de redémarrage va de 1 à 100."));
@@ -231,6 +235,8 @@ void TForm1::FormCreate()
     RedemarrerSiMuet = parametres.RedemarrerSiMuet;
     if (parametres.PanneGenerale != 0)
         Panne.emplace(parametres.PanneGenerale);
+    if (parametres.FriseHeures != 0)
+        PrepareFrise(parametres.FriseHeures);
 
     std::string chemin;
     if (parametres.CheminDonne) {
@@ -308,6 +314,7 @@ void TForm1::FormCreate()
 
     // Drawn once, after the rows and their check marks are all in place.
     ListViewServeurs.SuspendDessin(false);
+    LanceHistoriqueFrise();
     CheckBoxRedemarrer.DefinitCochee(true);
     RedemarrageActif = true;
     TickDebut = TicksActuels();
@@ -484,6 +491,8 @@ LRESULT TForm1::OnNotify(const NMHDR &entete)
         const auto &nm = reinterpret_cast<const NMITEMACTIVATE &>(entete);
         if (Maintenance && nm.iItem >= 0)
             MenuLigne(nm.iItem);
+    } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_CUSTOMDRAW && Frise) {
+        return DessineFrise(*reinterpret_cast<NMLVCUSTOMDRAW *>(const_cast<NMHDR *>(&entete)));
     } else if (entete.idFrom == IdListViewServeurs && entete.code == LVN_ITEMCHANGED) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         // A row ticked (again): its restart limit counts afresh.
@@ -535,6 +544,12 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case MessageDebutSurveillance:
         DebutSurveillance();
         return 0;
+    case MessageHistoriqueFrise: {
+        const std::unique_ptr<TLectureHistorique> lecture(reinterpret_cast<TLectureHistorique *>(lParam));
+        if (lecture)
+            AppliqueHistoriqueFrise(*lecture);
+        return 0;
+    }
     case MessageMaintenanceEcrite: {
         const std::unique_ptr<TResultatMaintenance> resultat(reinterpret_cast<TResultatMaintenance *>(lParam));
         if (resultat)

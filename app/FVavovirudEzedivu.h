@@ -2,14 +2,17 @@
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
 #include "app/EcritureMaintenance.h"
+#include "app/Frise.h"
 #include "app/JournalConsole.h"
 #include "app/MaintenanceConsole.h"
 #include "app/PanneGenerale.h"
 #include "env/GenreEvenement.h"
 #include "platform/UiBarreEtat.h"
 #include "platform/UiBouton.h"
+#include "platform/UiDessinFrise.h"
 #include "platform/UiFenetre.h"
 #include "platform/UiImageList.h"
+#include "platform/UiInfoBulle.h"
 #include "platform/UiListView.h"
 #include "platform/UiMemo.h"
 #include "platform/UiMinuterie.h"
@@ -24,6 +27,7 @@
 #include <vector>
 
 class TSurveilleUnServeur;
+struct TLectureHistorique;
 
 class TForm1 : public TUiFenetre
 {
@@ -32,6 +36,8 @@ class TForm1 : public TUiFenetre
     static constexpr UINT MessageDebutSurveillance = WM_USER + 1;
     // A change of the maintenance file asked from a row's menu has been made, or has failed.
     static constexpr UINT MessageMaintenanceEcrite = WM_USER + 2;
+    // The outage history's episodes for the timeline strips, read at start-up away from this thread.
+    static constexpr UINT MessageHistoriqueFrise = WM_USER + 3;
     static constexpr const char *NomClasse = "TForm1";
 
     // arguments: the command-line arguments after the program's own name.
@@ -122,6 +128,7 @@ class TForm1 : public TUiFenetre
         ColonneDateErreur = 3,
         ColonneTypeErreur = 4,
         ColonneDureeErreur = 5,
+        ColonneFrise = 6, // with /frise
     };
 
     // One server's turn in a watch cycle, from its start to the recording of its query's result.
@@ -140,6 +147,15 @@ class TForm1 : public TUiFenetre
     std::optional<TPanneGenerale> Panne;
     // With /maintenance: the servers listed in the maintenance file are neither asked nor restarted.
     std::optional<TMaintenanceConsole> Maintenance;
+
+    // With /frise: the strips' grain; each row's strip is kept by its monitor and drawn in the seventh column.
+    std::optional<TEchelleFrise> Frise;
+    // The buckets a row's strip draws in its cell now, oldest first, as state numbers (TEtatFrise).
+    [[nodiscard]] std::vector<uint8_t> EtatsFrise(int ligne) const;
+    // The tooltip of the strip's bucket under a point of the list: the bucket's place and its text (ANSI); false
+    // when the point is on no strip.
+    [[nodiscard]] bool InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const;
+    TUiInfoBulle BulleFrise;
 
     // A row's context menu (with /maintenance): its two commands.
     enum EIdMenu : UINT
@@ -230,6 +246,20 @@ class TForm1 : public TUiFenetre
     [[nodiscard]] bool ServiceFenetre();
     // Writes the outage history at the close, and journals what it could not take.
     void JournaliseFinHistorique();
+    // With /frise: the column added and the window widened for it; then, once the rows exist, the history's read
+    // started.
+    void PrepareFrise(uint32_t heures);
+    void LanceHistoriqueFrise();
+    // What a row's turn saw, in its strip; the cell is painted again when its colour changed.
+    void NoteFrise(const TTourLigne &tour, TEtatFrise etat, int32_t code = 0, bool compte = true);
+    // The row is not watched in this cycle (unchecked): its strip's next observation covers its own slot only.
+    void InterromptFrise(int ligne);
+    // At a cycle's start: the strips move on by a slot when the clock has, so the column is painted again.
+    void AvanceFrise();
+    // The history's episodes shown as failures in the strips of the rows they name.
+    void AppliqueHistoriqueFrise(const TLectureHistorique &lecture);
+    LRESULT DessineFrise(NMLVCUSTOMDRAW &dessin);
+    static bool RechercheInfoBulle(void *fenetre, POINT point, RECT &zone, std::string &texte);
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
@@ -244,4 +274,7 @@ class TForm1 : public TUiFenetre
     bool FermetureDemandee = false;
     // The closing steps have run (at a close or at the end of the session).
     bool FermetureFaite = false;
+    TUiDessinFrise DessinFrise;
+    // The strips' newest slot when the column was last painted whole.
+    int64_t CaseFriseAffichee = 0;
 };

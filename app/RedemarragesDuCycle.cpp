@@ -24,9 +24,11 @@ void TForm1::DecideRedemarrage(const TTourLigne &tour)
 
 void TForm1::LanceRedemarrage(const TTourLigne &tour)
 {
-    if (tour.Surveillant->LanceRedemarrage())
-        Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
-                   TGenreEvenement::TentativeRedemarrage);
+    if (!tour.Surveillant->LanceRedemarrage())
+        return;
+    NoteFrise(tour, TEtatFrise::Redemarrage);
+    Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), TexteAnsi("] Tente le redémarrage du service")),
+               TGenreEvenement::TentativeRedemarrage);
 }
 
 void TForm1::TermineCycleRedemarrages()
@@ -42,8 +44,12 @@ void TForm1::TermineCycleRedemarrages()
                        std::to_string(PourcentageEnErreur(BilanCycle)) + " %)",
                    suspension ? TGenreEvenement::SuspensionRedemarrages : TGenreEvenement::RepriseRedemarrages);
     }
-    if (Panne->Suspendu())
+    if (Panne->Suspendu()) {
+        for (const TTourLigne &tour : RedemarragesDifferes)
+            if (Surveillant(tour.Ligne) == tour.Surveillant)
+                NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
         return;
+    }
     for (const TTourLigne &tour : RedemarragesDifferes) {
         // Unticked, or the switch turned off, since the result was recorded: nothing starts.
         if (!RedemarrageActif || !ListViewServeurs.Coche(tour.Ligne) || Surveillant(tour.Ligne) != tour.Surveillant)

@@ -1,6 +1,7 @@
 #pragma once
 // Per-server state behind one row of the list: its information client, its error bookkeeping and the
 // decision to restart its service. Driven by the watch cycle on the GUI thread.
+#include "app/Frise.h"
 #include "app/LimiteTentatives.h"
 #include "common/DateHeure.h"
 
@@ -70,6 +71,8 @@ class TSurveilleUnServeur
     // Seconds elapsed in the open episode now (0 when none is open), without touching DureeErreur.
     [[nodiscard]] uint32_t DureeEpisodeEnCours() const;
     std::unique_ptr<TGetInfoServeur> InfoServeur;
+    // What the console saw of the server over the last hours (with /frise; nothing is held without it).
+    TFrise Frise;
     // Not owned: the thread frees itself once the watch cycle has dismissed it.
     TThreadRedemarrer *ThreadRedemarrage = nullptr;
 

@@ -1,5 +1,7 @@
 #include "platform/UiListView.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 #include <climits>
@@ -166,4 +168,57 @@ void TUiListView::SuspendDessin(bool suspendu) noexcept
     ::SendMessageA(Liste, WM_SETREDRAW, suspendu ? FALSE : TRUE, 0);
     if (!suspendu)
         ::InvalidateRect(Liste, nullptr, TRUE);
+}
+
+bool TUiListView::RectCellule(int ligne, int colonne, RECT &cellule) const noexcept
+{
+    if (!Liste || ligne < 0 || colonne < 0)
+        return false;
+    RECT r{};
+    if (!ListView_GetSubItemRect(Liste, ligne, colonne, LVIR_BOUNDS, &r))
+        return false;
+    if (colonne == 0) {
+        // Column 0's bounds are the whole row's: the column's own width says where it ends.
+        r.right = r.left + ListView_GetColumnWidth(Liste, 0);
+    }
+    cellule = r;
+    return true;
+}
+
+bool TUiListView::CelluleA(POINT point, int &ligne, int &colonne) const noexcept
+{
+    if (!Liste)
+        return false;
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    if (ListView_SubItemHitTest(Liste, &hit) < 0 || hit.iItem < 0 || (hit.flags & LVHT_ONITEM) == 0)
+        return false;
+    ligne = hit.iItem;
+    colonne = hit.iSubItem;
+    return true;
+}
+
+void TUiListView::InvalideCellule(int ligne, int colonne) noexcept
+{
+    RECT r{};
+    if (RectCellule(ligne, colonne, r))
+        ::InvalidateRect(Liste, &r, FALSE);
+}
+
+void TUiListView::InvalideColonne(int colonne) noexcept
+{
+    if (!Liste || colonne < 0 || colonne >= NombreColonnes())
+        return;
+    const int premiere = ListView_GetTopIndex(Liste);
+    const int n = ListView_GetCountPerPage(Liste) + 1;
+    RECT client{};
+    ::GetClientRect(Liste, &client);
+    RECT haut{}, bas{};
+    if (!RectCellule(premiere, colonne, haut))
+        return;
+    const int derniere = std::min(premiere + n, NombreLignes()) - 1;
+    if (!RectCellule(derniere, colonne, bas))
+        bas = haut;
+    RECT r{haut.left, haut.top, haut.right, std::min<LONG>(bas.bottom, client.bottom)};
+    ::InvalidateRect(Liste, &r, FALSE);
 }

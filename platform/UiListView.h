@@ -36,6 +36,14 @@ class TUiListView
     [[nodiscard]] int LargeurColonne(int colonne) const noexcept;
     [[nodiscard]] std::string TitreColonne(int colonne) const;
 
+    // A cell's rectangle in the list's client area; false when the row or column does not exist.
+    [[nodiscard]] bool RectCellule(int ligne, int colonne, RECT &cellule) const noexcept;
+    // The row and column under a point of the client area; false when it is on no cell.
+    [[nodiscard]] bool CelluleA(POINT point, int &ligne, int &colonne) const noexcept;
+    // The cell, or the column on every row shown, is painted again at the next paint.
+    void InvalideCellule(int ligne, int colonne) noexcept;
+    void InvalideColonne(int colonne) noexcept;
+
     // Stops or resumes repainting around a long series of changes.
     void SuspendDessin(bool suspendu) noexcept;
 

@@ -9,5 +9,7 @@ add_library(plateforme_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/UiBarreEtat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiPanneau.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiSeparateur.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UiMinuterie.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/UiMinuterie.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiDessinFrise.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiInfoBulle.cpp)
 target_link_libraries(plateforme_ui PUBLIC comctl32 gdi32 user32)

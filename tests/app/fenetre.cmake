@@ -19,6 +19,7 @@ if(WIN32)
     ajoute_test(NAME test_maintenance_console SOURCES TestMaintenanceConsole.cpp LIBS outils_fenetre demo_service
                 TIMEOUT 240)
     add_dependencies(test_maintenance_console MaintenanceServeur)
+    ajoute_test(NAME test_frise_console SOURCES TestFriseConsole.cpp LIBS outils_fenetre demo_service TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
@@ -26,7 +27,8 @@ if(WIN32)
     # Each points the user's Personal folder (one registry value for the whole prefix) at a folder of its own;
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
     set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
-                         test_regles_redemarrage test_maintenance_console test_bout_en_bout_programme
+                         test_regles_redemarrage test_maintenance_console test_frise_console
+                         test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
     # Figures for tools/bench-console.sh (not a test).

@@ -1,0 +1,180 @@
+// The timeline strips (/frise): the seventh column, what each row's turn notes in its strip, the history's episodes at
+// start-up, the drawing of the visible cells and the tooltip of a bucket.
+#include "app/FVavovirudEzedivu.h"
+#include "app/InfoBulleFrise.h"
+#include "app/LectureFrise.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "env/FichierHistorique.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+// The column's width at 96 dpi: 80 buckets of 3 pixels, 18 minutes each over 24 hours.
+constexpr int LargeurColonneFrise = 242;
+
+int64_t MaintenantMs()
+{
+    return MillisecondesLocales(Maintenant());
+}
+
+std::string TexteMs(int64_t ms)
+{
+    return TexteDateHeure(static_cast<TDateHeure>(ms) / 86400000.0);
+}
+} // namespace
+
+void TForm1::PrepareFrise(uint32_t heures)
+{
+    Frise.emplace(heures);
+    (void)DessinFrise.Cree();
+    const int largeur = Echelle(LargeurColonneFrise);
+    ListViewServeurs.AjouteColonne(TexteAnsi("Dernières heures"), largeur);
+    // Wider by the column alone: the other columns keep their widths.
+    RECT r{};
+    ::GetWindowRect(Handle(), &r);
+    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left + largeur, r.bottom - r.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    (void)BulleFrise.Cree(ListViewServeurs.Handle(), &TForm1::RechercheInfoBulle, this);
+    CaseFriseAffichee = Frise->Case(MaintenantMs());
+}
+
+void TForm1::LanceHistoriqueFrise()
+{
+    if (!Frise || FichierHistorique.empty())
+        return;
+    const uint32_t heures = Frise->Heures();
+    // The format the log and the history write dates in, learnt from the system itself.
+    const std::optional<TFormatDateLocale> format = TFormatDateLocale::Deduit(
+        TexteDateHeure(ComposeDateHeure(MomentApresMidiFormat)), TexteDateHeure(ComposeDateHeure(MomentMatinFormat)));
+    if (!format)
+        return;
+    const int64_t maintenant = MaintenantMs();
+    (void)LanceLectureFrise(FichierHistorique, *format, maintenant - static_cast<int64_t>(heures) * 3600000,
+                            maintenant, Handle(), MessageHistoriqueFrise);
+}
+
+void TForm1::AppliqueHistoriqueFrise(const TLectureHistorique &lecture)
+{
+    if (!Frise || !ListViewServeurs.Handle())
+        return;
+    try {
+        std::unordered_multimap<std::string, int> lignes;
+        const int n = ListViewServeurs.NombreLignes();
+        lignes.reserve(static_cast<size_t>(n));
+        for (int ligne = 0; ligne < n; ++ligne)
+            lignes.emplace(ListViewServeurs.Texte(ligne, ColonneNom), ligne);
+        const int64_t maintenant = MaintenantMs();
+        for (const TEpisodeLu &e : lecture.Episodes) {
+            const auto [debut, fin] = lignes.equal_range(e.Serveur);
+            for (auto i = debut; i != fin; ++i)
+                if (TSurveilleUnServeur *const s = Surveillant(i->second))
+                    s->Frise.MarquePanne(*Frise, e.DebutMs, std::min(e.FinMs, maintenant), e.Code);
+        }
+    } catch (const std::exception &) {
+        // Short of memory: the strips show what they have.
+    }
+    ListViewServeurs.InvalideColonne(ColonneFrise);
+}
+
+void TForm1::NoteFrise(const TTourLigne &tour, TEtatFrise etat, int32_t code, bool compte)
+{
+    if (!Frise)
+        return;
+    try {
+        if (tour.Surveillant->Frise.Note(*Frise, MaintenantMs(), etat, code, compte))
+            ListViewServeurs.InvalideCellule(tour.Ligne, ColonneFrise);
+    } catch (const std::exception &) {
+        // Short of memory for the row's ring: its strip stays grey; monitoring goes on.
+    }
+}
+
+void TForm1::InterromptFrise(int ligne)
+{
+    if (!Frise)
+        return;
+    if (TSurveilleUnServeur *const s = Surveillant(ligne))
+        s->Frise.Interrompt();
+}
+
+void TForm1::AvanceFrise()
+{
+    if (!Frise)
+        return;
+    const int64_t derniere = Frise->Case(MaintenantMs());
+    if (derniere == CaseFriseAffichee)
+        return;
+    CaseFriseAffichee = derniere;
+    ListViewServeurs.InvalideColonne(ColonneFrise);
+}
+
+std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
+{
+    std::vector<uint8_t> etats;
+    RECT cellule{};
+    const TSurveilleUnServeur *const s = Surveillant(ligne);
+    if (!Frise || !s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+        return etats;
+    const uint32_t n = TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule));
+    const int64_t derniere = Frise->Case(MaintenantMs());
+    etats.reserve(n);
+    for (uint32_t seau = 0; seau < n; ++seau)
+        etats.push_back(static_cast<uint8_t>(s->Frise.EtatSeau(derniere, seau, n)));
+    return etats;
+}
+
+LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
+{
+    switch (dessin.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        if (dessin.iSubItem != ColonneFrise)
+            return CDRF_DODEFAULT;
+        const int ligne = static_cast<int>(dessin.nmcd.dwItemSpec);
+        RECT cellule{};
+        if (!ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+            return CDRF_DODEFAULT;
+        try {
+            DessinFrise.Dessine(dessin.nmcd.hdc, cellule, EtatsFrise(ligne));
+        } catch (const std::exception &) {
+            return CDRF_DODEFAULT;
+        }
+        return CDRF_SKIPDEFAULT;
+    }
+    default:
+        return CDRF_DODEFAULT;
+    }
+}
+
+bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const
+{
+    int ligne = -1, colonne = -1;
+    if (!Frise || !ListViewServeurs.CelluleA(point, ligne, colonne) || colonne != ColonneFrise)
+        return false;
+    const TSurveilleUnServeur *const s = Surveillant(ligne);
+    RECT cellule{};
+    if (!s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+        return false;
+    const uint32_t n = TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule));
+    const int seau = TUiDessinFrise::SeauA(cellule, point.x, n);
+    if (seau < 0)
+        return false;
+    const auto [gauche, droite] = TUiDessinFrise::Bornes(cellule, static_cast<uint32_t>(seau), n);
+    zone = RECT{gauche, cellule.top, droite, cellule.bottom};
+    const TResumeSeau r = s->Frise.ResumeSeau(*Frise, Frise->Case(MaintenantMs()), static_cast<uint32_t>(seau), n);
+    texte = ListViewServeurs.Texte(ligne, ColonneNom) + "\n" +
+            TexteAnsi(TexteInfoBulleFrise(r, TexteMs(r.DebutMs), TexteMs(r.FinMs)));
+    return true;
+}
+
+bool TForm1::RechercheInfoBulle(void *fenetre, POINT point, RECT &zone, std::string &texte)
+{
+    return static_cast<const TForm1 *>(fenetre)->InfoBulleFrise(point, zone, texte);
+}

@@ -1,0 +1,256 @@
+// The timeline strips in the console (/frise): the seventh column and the window's width, the colours the list really
+// draws for a server that answers, one that fails and one that failed then answered, the outage history's night shown
+// at start-up, and a bucket's tooltip.
+#include "tests/app/TestFenetreOutils.h"
+
+#include "app/CycleSurveillance.h"
+#include "app/SurveilleUnServeur.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "demo/PointService.h"
+#include "env/LigneHistorique.h"
+#include "platform/UiDessinFrise.h"
+#include "recovery/ThreadRedemarrer.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+// No service is really restarted: the attempt fails at once.
+uint32_t RedemarrageRefuse(const std::optional<std::string> &)
+{
+    return 5;
+}
+
+// The list as it paints itself (custom draw included), into a bitmap of ours: the window may stay hidden.
+class TCaptureListe
+{
+  public:
+    explicit TCaptureListe(HWND liste)
+    {
+        RECT c{};
+        ::GetClientRect(liste, &c);
+        Largeur = c.right;
+        Hauteur = c.bottom;
+        const HDC ecran = ::GetDC(nullptr);
+        Dc = ::CreateCompatibleDC(ecran);
+        Image = ::CreateCompatibleBitmap(ecran, Largeur, Hauteur);
+        ::ReleaseDC(nullptr, ecran);
+        Ancien = ::SelectObject(Dc, Image);
+        const HBRUSH fond = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(Dc, &c, fond);
+        ::DeleteObject(fond);
+        ::SendMessageA(liste, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Dc), PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    ~TCaptureListe()
+    {
+        ::SelectObject(Dc, Ancien);
+        ::DeleteObject(Image);
+        ::DeleteDC(Dc);
+    }
+    TCaptureListe(const TCaptureListe &) = delete;
+    TCaptureListe &operator=(const TCaptureListe &) = delete;
+
+    // The strip's colours along a line of the cell, as runs: G grey, V green, B blue, R red, O orange; whatever else
+    // (the cell's background, its margins) is left out. Each run is the letter and where it starts.
+    std::vector<std::pair<char, int>> Suites(const RECT &cellule) const
+    {
+        std::vector<std::pair<char, int>> suites;
+        const int y = (cellule.top + cellule.bottom) / 2;
+        for (int x = cellule.left; x < cellule.right; ++x) {
+            const COLORREF p = ::GetPixel(Dc, x, y);
+            char c = 0;
+            static constexpr char Lettres[] = "GVBRO";
+            for (int i = 0; i < TUiDessinFrise::NombreCouleurs; ++i)
+                if (p == TUiDessinFrise::Couleurs[i])
+                    c = Lettres[i];
+            if (c != 0 && (suites.empty() || suites.back().first != c))
+                suites.emplace_back(c, x);
+        }
+        return suites;
+    }
+    static std::string Lettres(const std::vector<std::pair<char, int>> &suites)
+    {
+        std::string l;
+        for (const auto &s : suites)
+            l += s.first;
+        return l;
+    }
+
+  private:
+    int Largeur = 0, Hauteur = 0;
+    HDC Dc = nullptr;
+    HBITMAP Image = nullptr;
+    HGDIOBJ Ancien = nullptr;
+};
+
+class TestFriseConsole : public TFixtureFenetre
+{
+  protected:
+    void SetUp() override
+    {
+        TFixtureFenetre::SetUp();
+        // On an hour's start, so that the buckets' places do not depend on when the test runs.
+        TComposantsDateHeure c = DecomposeDateHeure(DateHeureLocale());
+        c.Minute = c.Seconde = c.Milliseconde = 0;
+        FigeHorloge(ComposeDateHeure(c));
+        TThreadRedemarrer::RemplaceProcedure(&RedemarrageRefuse);
+    }
+    void TearDown() override
+    {
+        TFixtureFenetre::TearDown();
+        TThreadRedemarrer::RemplaceProcedure(nullptr);
+    }
+    RECT Cellule(int ligne) const
+    {
+        RECT r{};
+        EXPECT_TRUE(Form->ListViewServeurs.RectCellule(ligne, TForm1::ColonneFrise, r));
+        return r;
+    }
+};
+
+TEST_F(TestFriseConsole, SeptiemeColonneEtFenetreElargieLesAutresColonnesGardees)
+{
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"})}, 20000);
+    RECT sans{};
+    ::GetClientRect(Form->Handle(), &sans);
+    std::vector<int> largeurs;
+    for (int c = 0; c < 6; ++c)
+        largeurs.push_back(Form->ListViewServeurs.LargeurColonne(c));
+    EXPECT_EQ(Form->ListViewServeurs.NombreColonnes(), 6);
+    Ferme();
+
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise"}, 20000);
+    ASSERT_EQ(Form->ListViewServeurs.NombreColonnes(), 7);
+    EXPECT_EQ(Form->ListViewServeurs.TitreColonne(6), A("Dernières heures"));
+    RECT avec{};
+    ::GetClientRect(Form->Handle(), &avec);
+    EXPECT_EQ(avec.right - sans.right, Form->ListViewServeurs.LargeurColonne(6));
+    EXPECT_EQ(avec.bottom, sans.bottom);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(Form->ListViewServeurs.LargeurColonne(c), largeurs[static_cast<size_t>(c)]) << c;
+    // A bad number of hours is named and the default kept.
+    Ferme();
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise:0"}, 20000);
+    EXPECT_EQ(Form->ListViewServeurs.NombreColonnes(), 6);
+    EXPECT_EQ(LignesJournal().front(), A("Argument \"/frise:0\" ignoré : le nombre d'heures de la frise va de 1 à 168."));
+}
+
+TEST_F(TestFriseConsole, CouleursDessineesDansLesBonsSeaux)
+{
+    TPointService repond, repondPlusTard;
+    ASSERT_EQ(repond.Demarre("127.0.22.1", 5010, {}), 0u);
+    // 127.0.22.2 never answers; 127.0.22.3 fails now and answers half an hour later.
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.1", "127.0.22.2", "127.0.22.3"}), "/frise:1"}, 20000);
+    for (int ligne = 0; ligne < 3; ++ligne)
+        ASSERT_TRUE(Form->ListViewServeurs.Coche(ligne));
+    AvanceHorloge(30 * 60);
+    ASSERT_EQ(repondPlusTard.Demarre("127.0.22.3", 5010, {}), 0u);
+    Cycle();
+    ASSERT_EQ(Form->ListViewServeurs.Image(2), TForm1::ImageOk);
+
+    const TCaptureListe capture(Form->ListViewServeurs.Handle());
+    // One hour in 80 buckets of 45 s: the first cycle's bucket stands 40 buckets left of now's; between them nothing
+    // was seen, so grey, never green. The server failing for half an hour gets a restart attempt now: orange.
+    const char *const attendus[] = {"GVGV", "GRGO", "GRGV"};
+    for (int ligne = 0; ligne < 3; ++ligne) {
+        SCOPED_TRACE(ligne);
+        const RECT cellule = Cellule(ligne);
+        const auto suites = capture.Suites(cellule);
+        ASSERT_EQ(TCaptureListe::Lettres(suites), attendus[ligne]);
+        const int largeurSeau = (cellule.right - cellule.left - 2) / 80;
+        ASSERT_EQ(largeurSeau, 3);
+        // The newest bucket ends at the cell's right margin; the older one stands 40 buckets before it.
+        EXPECT_NEAR(suites[3].second, cellule.right - 1 - largeurSeau, 1);
+        EXPECT_NEAR(suites[1].second, suites[3].second - 40 * largeurSeau, largeurSeau);
+        EXPECT_NEAR(suites[2].second - suites[1].second, largeurSeau, 1);
+    }
+
+    // The failing server's first bucket, pointed at: its range and what happened in it.
+    const RECT cellule = Cellule(1);
+    const auto suites = capture.Suites(cellule);
+    const POINT point{suites[1].second + 1, (cellule.top + cellule.bottom) / 2};
+    RECT zone{};
+    std::string texte;
+    ASSERT_TRUE(Form->InfoBulleFrise(point, zone, texte));
+    EXPECT_THAT(texte, HasSubstr("127.0.22.2\n"));
+    EXPECT_THAT(texte, HasSubstr(A("Échecs : 1 (premier code 10061)")));
+    EXPECT_LE(zone.left, point.x);
+    EXPECT_GT(zone.right, point.x);
+    // The tooltip follows the mouse: the same text is what the tooltip window holds (Wine hands out at most 80
+    // characters of it).
+    Form->BulleFrise.Suit(point);
+    EXPECT_EQ(Form->BulleFrise.Texte(), texte);
+    char tampon[1024]{};
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = Form->ListViewServeurs.Handle();
+    ti.uId = 1;
+    ti.lpszText = tampon;
+    ::SendMessageA(Form->BulleFrise.Handle(), TTM_GETTEXTA, sizeof tampon, reinterpret_cast<LPARAM>(&ti));
+    const std::string tenu = tampon;
+    EXPECT_GE(tenu.size(), 40u);
+    EXPECT_EQ(texte.substr(0, tenu.size()), tenu);
+    ASSERT_TRUE(Form->InfoBulleFrise(POINT{suites[3].second + 1, point.y}, zone, texte));
+    EXPECT_THAT(texte, HasSubstr(A("Échecs : 1 (premier code 10061)\nTentatives de redémarrage : 1")));
+    // A point on the strip's grey part: nothing was seen there.
+    ASSERT_TRUE(Form->InfoBulleFrise(POINT{suites[2].second + 6, point.y}, zone, texte));
+    EXPECT_THAT(texte, HasSubstr(A("Rien d'observé")));
+    repond.Arrete();
+    repondPlusTard.Arrete();
+}
+
+TEST_F(TestFriseConsole, LaNuitDeLHistoriqueAuDemarrage)
+{
+    const TDateHeure maintenant = Maintenant();
+    const auto episode = [](const char *serveur, TDateHeure debut, TDateHeure fin, int32_t code) {
+        TEpisodePanne e;
+        e.Serveur = serveur;
+        e.Debut = TexteDateHeure(debut);
+        e.Fin = fin != 0 ? TexteDateHeure(fin) : std::string();
+        e.DureeSecondes = fin != 0 ? static_cast<uint32_t>((fin - debut) * 86400 + 0.5) : 1800;
+        e.CodePremiereErreur = code;
+        e.TexteErreur = "Connexion refusée";
+        return ComposeLigneHistorique(e);
+    };
+    constexpr double H = 1.0 / 24;
+    EcritFichier(Dossier + "\\VavovirudEzedivu.csv",
+                 std::string(EnteteHistoriqueUtf8) + "\r\n" +
+                     episode("127.0.22.5", maintenant - 30 * H, maintenant - 29 * H, 1) + // before the 24 hours
+                     episode("127.0.22.5", maintenant - 6 * H, maintenant - 5.5 * H, 10061) +
+                     "127.0.22.6;pas une date;;60;5;x;0;\r\n" +
+                     episode("127.0.22.6", maintenant - 3 * H, 0, 11001)); // open at the close
+    TPointService a, b;
+    ASSERT_EQ(a.Demarre("127.0.22.5", 5010, {}), 0u);
+    ASSERT_EQ(b.Demarre("127.0.22.6", 5010, {}), 0u);
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.5", "127.0.22.6"}), "/frise"}, 20000);
+    // The read is on a thread of its own: its result comes as a message.
+    const auto rouges = [this](int ligne) {
+        const std::vector<uint8_t> e = Form->EtatsFrise(ligne);
+        return std::count(e.begin(), e.end(), static_cast<uint8_t>(TEtatFrise::Echec));
+    };
+    EXPECT_TRUE(PompeJusqua([&] { return rouges(0) > 0 && rouges(1) > 0; }, 10000));
+    const TCaptureListe capture(Form->ListViewServeurs.Handle());
+    // 24 hours in 80 buckets of 18 minutes: half an hour six hours ago is two or three buckets; then green now.
+    for (int ligne = 0; ligne < 2; ++ligne) {
+        SCOPED_TRACE(ligne);
+        EXPECT_EQ(TCaptureListe::Lettres(capture.Suites(Cellule(ligne))), "GRGV");
+    }
+    const auto suites = capture.Suites(Cellule(0));
+    const RECT cellule = Cellule(0);
+    const int seaux = 80;
+    const int largeurSeau = (cellule.right - cellule.left - 2) / seaux;
+    // Six hours ago is 20 buckets before now's.
+    EXPECT_NEAR(suites[1].second, cellule.right - 1 - 21 * largeurSeau, 2 * largeurSeau);
+    RECT zone{};
+    std::string texte;
+    ASSERT_TRUE(Form->InfoBulleFrise(POINT{suites[1].second + 1, (cellule.top + cellule.bottom) / 2}, zone, texte));
+    EXPECT_THAT(texte, HasSubstr(A("En erreur (premier code 10061), d'après l'historique des pannes")));
+    a.Arrete();
+    b.Arrete();
+}
+} // namespace
