@@ -1,4 +1,5 @@
-# The GUI stand-in: windows, list view, image list, text pane, buttons, status bar, panels, splitter, timer.
+# The GUI stand-in: windows, list view, image list, text pane, buttons, status bar, panels, splitter, timer, and the
+# shell's places that show the console's state outside its window (taskbar button, notification area).
 add_library(plateforme_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/UiApplication.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiFenetre.cpp
@@ -11,5 +12,8 @@ add_library(plateforme_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/UiSeparateur.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiMinuterie.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiDessinFrise.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UiInfoBulle.cpp)
-target_link_libraries(plateforme_ui PUBLIC comctl32 gdi32 user32)
+    ${CMAKE_CURRENT_LIST_DIR}/UiInfoBulle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiIcone.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiBarreDesTaches.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiZoneNotification.cpp)
+target_link_libraries(plateforme_ui PUBLIC comctl32 gdi32 user32 ole32 shell32 uuid)

@@ -1,0 +1,73 @@
+#pragma once
+// The small picture over the window's taskbar button (red: servers in error, orange: servers under maintenance),
+// through the shell's taskbar object. Lives on the window's thread.
+#include "platform/UiIcone.h"
+
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <cstdint>
+#include <string>
+
+class TUiBarreDesTaches
+{
+  public:
+    enum class TPastille
+    {
+        Aucune,
+        Rouge,
+        Orange
+    };
+    static constexpr COLORREF CouleurRouge = RGB(0xD0, 0x10, 0x10);
+    static constexpr COLORREF CouleurOrange = RGB(0xF0, 0x90, 0x00);
+
+    TUiBarreDesTaches() = default;
+    ~TUiBarreDesTaches();
+    TUiBarreDesTaches(const TUiBarreDesTaches &) = delete;
+    TUiBarreDesTaches &operator=(const TUiBarreDesTaches &) = delete;
+
+    // Registers "TaskbarButtonCreated" and "TaskbarCreated" and lets both through the window's message filter: an
+    // elevated console must receive them from an Explorer running with fewer rights. Draws the two pictures at the
+    // size of a small icon. Makes no taskbar call. 0 or the Windows error code.
+    [[nodiscard]] uint32_t Prepare(HWND fenetre) noexcept;
+    // True when the message is TaskbarButtonCreated: the taskbar object is made anew (Explorer may have restarted),
+    // and the picture wanted so far is set again. What came of it in Resultat().
+    bool TraiteMessage(UINT message) noexcept;
+    // The picture wanted, with its accessible text (ANSI code page). Before the button exists it is only kept.
+    // S_OK when shown or kept for the button to come; S_FALSE when this system has no taskbar object (nothing
+    // failed); otherwise the failure, which is a fault. The same picture and text again make no call.
+    HRESULT DefinitPastille(TPastille pastille, const std::string &texte) noexcept;
+    // What the last TaskbarButtonCreated gave: S_OK, S_FALSE (no taskbar object here) or the failure.
+    [[nodiscard]] HRESULT Resultat() const noexcept { return DernierResultat; }
+    // A taskbar object is held.
+    [[nodiscard]] bool Disponible() const noexcept { return Objet != nullptr; }
+    [[nodiscard]] UINT MessageBoutonCree() const noexcept { return MsgBoutonCree; }
+    [[nodiscard]] UINT MessageBarreCreee() const noexcept { return MsgBarreCreee; }
+
+    // How the taskbar object is made; tests put a function of their own here.
+    using TCreateur = HRESULT (*)(ITaskbarList3 **objet);
+    static TCreateur Createur;
+
+  private:
+    HRESULT CreeObjet() noexcept;
+    HRESULT Pose() noexcept;
+    void LibereObjet() noexcept;
+
+    HWND Fenetre = nullptr;
+    UINT MsgBoutonCree = 0;
+    UINT MsgBarreCreee = 0;
+    TUiIcone IconeRouge;
+    TUiIcone IconeOrange;
+    ITaskbarList3 *Objet = nullptr;
+    bool ComInitialise = false;
+    bool ComEssaye = false;
+    // The button exists (TaskbarButtonCreated came at least once).
+    bool BoutonCree = false;
+    // This system has no taskbar object with overlays: every call is S_FALSE.
+    bool Absent = false;
+    TPastille Voulue = TPastille::Aucune;
+    std::string TexteVoulu;
+    // The taskbar shows what is wanted.
+    bool AJour = true;
+    HRESULT DernierResultat = S_OK;
+};
