@@ -23,6 +23,14 @@ void AjouteLigne(std::string &texte, const std::string &ligne)
 }
 } // namespace
 
+void NoteAvis(std::vector<std::string> &serveurs, const std::string &nom) noexcept
+{
+    try {
+        serveurs.push_back(nom);
+    } catch (...) {
+    }
+}
+
 std::string TexteAvis(const TAvisCycle &avis)
 {
     std::string texte;

@@ -17,5 +17,8 @@ struct TAvisCycle
 // At most this many servers are named in a line; the rest are counted.
 inline constexpr size_t ServeursNommesParAvis = 3;
 
+// A server named in the cycle's news; short of memory the balloon goes without it (the journal has it).
+void NoteAvis(std::vector<std::string> &serveurs, const std::string &nom) noexcept;
+
 // The balloon's text (UTF-8), one line per kind of news; empty when there is none.
 [[nodiscard]] std::string TexteAvis(const TAvisCycle &avis);

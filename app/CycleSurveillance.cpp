@@ -47,6 +47,7 @@ void TForm1::TimerDogTimer()
         return;
     CycleEnCours = true;
     BilanCycle = {};
+    AvisCycle = {};
     RedemarragesDifferes.clear();
     AvanceFrise();
     RelitMaintenance();
@@ -61,8 +62,10 @@ void TForm1::TimerDogTimer()
             SurveilleLigne(ligne);
     }
     // A close or a session's end starts none of the restarts the cycle kept.
-    if (!FermetureDemandee)
+    if (!FermetureDemandee) {
         TermineCycleRedemarrages();
+        AfficheEtatExterieur();
+    }
     RedemarragesDifferes.clear();
     if (DemarrageReussi && !FermetureDemandee)
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
@@ -163,6 +166,8 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
         const std::string texteErreur = TexteErreurAffichee(code);
         if (ListViewServeurs.Texte(ligne, ColonneTypeErreur).empty()) {
             s->DebuteErreur();
+            if (Zone)
+                NoteAvis(AvisCycle.EntresEnErreur, nom);
             ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, texteErreur);
             ListViewServeurs.DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
             ListViewServeurs.DefinitTexte(ligne, ColonneDateErreur, TexteDateHeure(s->DateDerniereErreur));
@@ -175,13 +180,16 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
         } else {
             // Brings the time in error up to date whatever is decided.
             const bool du = s->RedemarrageDu(code);
-            if (s->Limite.Abandonne())
+            if (s->Limite.Abandonne()) {
+                if (Zone)
+                    NoteAvis(AvisCycle.Abandons, nom);
                 Journalise(LigneJournalCycle(nom, HeureActuelle(),
                                              TexteAnsi("] Redémarrage abandonné après ") +
                                                  std::to_string(s->Limite.Tentatives()) + " tentative(s)"),
                            TGenreEvenement::AbandonRedemarrage);
-            else if (du)
+            } else if (du) {
                 DecideRedemarrage(tour);
+            }
         }
         ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
         // Given up: restarting does not help this server, which the row says at a glance.

@@ -237,6 +237,7 @@ void TForm1::FormCreate()
         Panne.emplace(parametres.PanneGenerale);
     if (parametres.FriseHeures != 0)
         PrepareFrise(parametres.FriseHeures);
+    PrepareEtatExterieur(parametres.ZoneNotification);
 
     std::string chemin;
     if (parametres.CheminDonne) {
@@ -386,6 +387,9 @@ bool TForm1::EtapesFermeture()
     JournaliseFinHistorique();
     FormClose();
     Journal.Vide(false);
+    // The icon goes with the console, even when Windows ends the process right after.
+    if (Zone)
+        Zone->Retire();
     // The end line reaches the event log before the process goes, unless the event log hangs.
     (void)TermineEvenements(DelaiFinEvenementsMs);
     return true;
@@ -515,6 +519,11 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         FormCreate();
         return 0;
     case WM_SIZE:
+        // Minimized with an icon in the notification area: the window hides there, off the taskbar.
+        if (wParam == SIZE_MINIMIZED && Zone && Zone->Presente()) {
+            ::ShowWindow(Handle(), SW_HIDE);
+            return 0;
+        }
         Dispose();
         return 0;
     case WM_GETMINMAXINFO: {
@@ -544,6 +553,9 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case MessageDebutSurveillance:
         DebutSurveillance();
         return 0;
+    case MessageZoneNotification:
+        SurZoneNotification(lParam);
+        return 0;
     case MessageHistoriqueFrise: {
         const std::unique_ptr<TLectureHistorique> lecture(reinterpret_cast<TLectureHistorique *>(lParam));
         if (lecture)
@@ -567,6 +579,8 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         TimerDog.Arrete();
+        if (Zone)
+            Zone->Retire();
         Journal.Vide();
         // The rows go first, each freeing its monitor through ListViewServeursDeletion.
         if (ListViewServeurs.Handle())
@@ -575,6 +589,9 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         ::PostQuitMessage(0);
         return 0;
     default:
+        // The taskbar's registered messages have no fixed number.
+        if (MessageBarreDesTaches(message))
+            return 0;
         return TUiFenetre::GereMessage(message, wParam, lParam);
     }
 }

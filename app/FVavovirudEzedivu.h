@@ -1,16 +1,20 @@
 #pragma once
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
+#include "app/AvisCycle.h"
 #include "app/EcritureMaintenance.h"
+#include "app/EtatGlobal.h"
 #include "app/Frise.h"
 #include "app/JournalConsole.h"
 #include "app/MaintenanceConsole.h"
 #include "app/PanneGenerale.h"
 #include "env/GenreEvenement.h"
+#include "platform/UiBarreDesTaches.h"
 #include "platform/UiBarreEtat.h"
 #include "platform/UiBouton.h"
 #include "platform/UiDessinFrise.h"
 #include "platform/UiFenetre.h"
+#include "platform/UiIcone.h"
 #include "platform/UiImageList.h"
 #include "platform/UiInfoBulle.h"
 #include "platform/UiListView.h"
@@ -19,6 +23,7 @@
 #include "platform/UiPanneau.h"
 #include "platform/UiPolice.h"
 #include "platform/UiSeparateur.h"
+#include "platform/UiZoneNotification.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +43,8 @@ class TForm1 : public TUiFenetre
     static constexpr UINT MessageMaintenanceEcrite = WM_USER + 2;
     // The outage history's episodes for the timeline strips, read at start-up away from this thread.
     static constexpr UINT MessageHistoriqueFrise = WM_USER + 3;
+    // What the mouse did on the notification-area icon (lParam: the mouse message).
+    static constexpr UINT MessageZoneNotification = WM_USER + 4;
     static constexpr const char *NomClasse = "TForm1";
 
     // arguments: the command-line arguments after the program's own name.
@@ -157,6 +164,26 @@ class TForm1 : public TUiFenetre
     [[nodiscard]] bool InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const;
     TUiInfoBulle BulleFrise;
 
+    // The taskbar button's overlay: red while a checked server fails, orange while the general outage rule holds the
+    // restarts, none when all is well. Always on.
+    TUiBarreDesTaches BarreDesTaches;
+    // With /zone-notification: the icon, its four colours (grey, green, red, orange, in TEtatGlobal's order), and the
+    // window hidden there when minimized.
+    std::optional<TUiZoneNotification> Zone;
+    TUiIcone IconesZone[4];
+    // The state shown outside the window, as the last cycle left it.
+    TEtatGlobal EtatAffiche = TEtatGlobal::RienSurveille;
+    // The notification-area icon's menu.
+    enum EIdMenuZone : UINT
+    {
+        IdMenuOuvrir = 10,
+        IdMenuQuitter = 11,
+    };
+    // A command of the icon's menu.
+    void CommandeZone(UINT id);
+    // The window comes back from the notification area.
+    void RestaureFenetre();
+
     // A row's context menu (with /maintenance): its two commands.
     enum EIdMenu : UINT
     {
@@ -259,6 +286,16 @@ class TForm1 : public TUiFenetre
     // The history's episodes shown as failures in the strips of the rows they name.
     void AppliqueHistoriqueFrise(const TLectureHistorique &lecture);
     LRESULT DessineFrise(NMLVCUSTOMDRAW &dessin);
+    // The taskbar's messages and, with /zone-notification, the icon: made ready when the window is created.
+    void PrepareEtatExterieur(bool zoneNotification);
+    // At a cycle's end: the overlay, the icon and its tooltip from what the cycle saw, and its news in one balloon.
+    void AfficheEtatExterieur();
+    // What the mouse did on the icon.
+    void SurZoneNotification(LPARAM evenement);
+    // A registered message of the taskbar; true when it was one.
+    bool MessageBarreDesTaches(UINT message);
+    // A failure of the taskbar (other than its interface missing) is journaled once until it works again.
+    void SignaleBarreDesTaches(HRESULT resultat);
     static bool RechercheInfoBulle(void *fenetre, POINT point, RECT &zone, std::string &texte);
 
     const std::vector<std::string> Arguments;
@@ -277,4 +314,8 @@ class TForm1 : public TUiFenetre
     TUiDessinFrise DessinFrise;
     // The strips' newest slot when the column was last painted whole.
     int64_t CaseFriseAffichee = 0;
+    // What the current cycle has to tell in a balloon.
+    TAvisCycle AvisCycle;
+    // The taskbar failure last journaled (0: none since it last worked).
+    HRESULT EchecBarreSignale = 0;
 };

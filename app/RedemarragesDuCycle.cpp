@@ -38,6 +38,7 @@ void TForm1::TermineCycleRedemarrages()
     const TChangementPanne changement = Panne->Juge(BilanCycle);
     if (changement != TChangementPanne::Aucun) {
         const bool suspension = changement == TChangementPanne::Suspension;
+        AvisCycle.Suspension = suspension;
         Journalise(TexteAnsi(suspension ? "Redémarrages suspendus : " : "Redémarrages repris : ") +
                        std::to_string(BilanCycle.EnErreur) + " serveur(s) en erreur sur " +
                        std::to_string(BilanCycle.Surveilles) + TexteAnsi(" surveillé(s) (") +

@@ -13,7 +13,8 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ImagesEtat.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LectureFrise.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/FriseConsole.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/FriseConsole.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EtatExterieur.cpp)
     target_link_libraries(app_fenetre PUBLIC app_noyau plateforme_ui commun env protocole recuperation)
 
     add_executable(VavovirudEzedivu WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp
