@@ -7,9 +7,6 @@
 #include <cstdio>
 
 namespace {
-// The notification-area icon's colours, in TEtatGlobal's order.
-constexpr COLORREF CouleursZone[4] = {RGB(150, 150, 150), RGB(0, 170, 0), RGB(220, 0, 0), RGB(255, 140, 0)};
-
 size_t IndexEtat(TEtatGlobal etat) noexcept
 {
     return static_cast<size_t>(etat);

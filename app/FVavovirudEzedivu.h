@@ -170,6 +170,8 @@ class TForm1 : public TUiFenetre
     // With /zone-notification: the icon, its four colours (grey, green, red, orange, in TEtatGlobal's order), and the
     // window hidden there when minimized.
     std::optional<TUiZoneNotification> Zone;
+    static constexpr COLORREF CouleursZone[4] = {RGB(150, 150, 150), RGB(0, 170, 0), RGB(220, 0, 0),
+                                                 RGB(255, 140, 0)};
     TUiIcone IconesZone[4];
     // The state shown outside the window, as the last cycle left it.
     TEtatGlobal EtatAffiche = TEtatGlobal::RienSurveille;

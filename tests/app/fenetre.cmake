@@ -24,6 +24,8 @@ if(WIN32)
                 TIMEOUT 240)
     add_dependencies(test_maintenance_console MaintenanceServeur)
     ajoute_test(NAME test_frise_console SOURCES TestFriseConsole.cpp LIBS outils_fenetre demo_service TIMEOUT 240)
+    ajoute_test(NAME test_etat_exterieur_console SOURCES TestEtatExterieurConsole.cpp FauxShell.cpp
+                LIBS outils_fenetre demo_service TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
@@ -32,6 +34,7 @@ if(WIN32)
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
     set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
                          test_regles_redemarrage test_maintenance_console test_frise_console
+                         test_etat_exterieur_console
                          test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
