@@ -537,6 +537,14 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY:
         return OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
+    case WM_SETCURSOR:
+        // The list passes the mouse's moves up: the strip's tooltip follows them.
+        if (Frise && reinterpret_cast<HWND>(wParam) == ListViewServeurs.Handle() && HIWORD(lParam) == WM_MOUSEMOVE) {
+            POINT p{};
+            if (::GetCursorPos(&p) && ::ScreenToClient(ListViewServeurs.Handle(), &p))
+                BulleFrise.Suit(p);
+        }
+        return TUiFenetre::GereMessage(message, wParam, lParam);
     case WM_CTLCOLORSTATIC:
         // The journal is read-only, yet it reads better on the usual text background.
         if (reinterpret_cast<HWND>(lParam) == Memo1.Handle()) {

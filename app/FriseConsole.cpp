@@ -63,17 +63,18 @@ void TForm1::AppliqueHistoriqueFrise(const TLectureHistorique &lecture)
     if (!Frise || !ListViewServeurs.Handle())
         return;
     try {
-        std::unordered_multimap<std::string, int> lignes;
+        // Each row's monitor asked of the list once: a list message costs far more than a strip's marking.
+        std::unordered_multimap<std::string, TSurveilleUnServeur *> lignes;
         const int n = ListViewServeurs.NombreLignes();
         lignes.reserve(static_cast<size_t>(n));
         for (int ligne = 0; ligne < n; ++ligne)
-            lignes.emplace(ListViewServeurs.Texte(ligne, ColonneNom), ligne);
+            if (TSurveilleUnServeur *const s = Surveillant(ligne))
+                lignes.emplace(ListViewServeurs.Texte(ligne, ColonneNom), s);
         const int64_t maintenant = MaintenantMs();
         for (const TEpisodeLu &e : lecture.Episodes) {
             const auto [debut, fin] = lignes.equal_range(e.Serveur);
             for (auto i = debut; i != fin; ++i)
-                if (TSurveilleUnServeur *const s = Surveillant(i->second))
-                    s->Frise.MarquePanne(*Frise, e.DebutMs, std::min(e.FinMs, maintenant), e.Code);
+                i->second->Frise.MarquePanne(*Frise, e.DebutMs, std::min(e.FinMs, maintenant), e.Code);
         }
     } catch (const std::exception &) {
         // Short of memory: the strips show what they have.

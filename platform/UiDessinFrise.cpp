@@ -57,11 +57,16 @@ void TUiDessinFrise::Dessine(HDC dc, const RECT &cellule, const std::vector<uint
 {
     ::FillRect(dc, &cellule, ::GetSysColorBrush(COLOR_WINDOW));
     const uint32_t n = static_cast<uint32_t>(etats.size());
-    for (uint32_t s = 0; s < n; ++s) {
-        const auto [gauche, droite] = Bornes(cellule, s, n);
-        const RECT r{gauche, cellule.top + 1, droite, cellule.bottom - 1};
-        const uint8_t e = etats[s] < NombreCouleurs ? etats[s] : 0;
+    // One rectangle per run of buckets of the same colour: a strip is mostly long runs, and each call costs.
+    for (uint32_t debut = 0; debut < n;) {
+        uint32_t fin = debut + 1;
+        while (fin < n && etats[fin] == etats[debut])
+            ++fin;
+        const RECT r{Bornes(cellule, debut, n).first, cellule.top + 1, Bornes(cellule, fin - 1, n).second,
+                     cellule.bottom - 1};
+        const uint8_t e = etats[debut] < NombreCouleurs ? etats[debut] : 0;
         if (Pinceaux[e])
             ::FillRect(dc, &r, Pinceaux[e]);
+        debut = fin;
     }
 }

@@ -4,7 +4,6 @@
 
 namespace {
 constexpr UINT_PTR IdOutil = 1;
-constexpr UINT_PTR IdSousClasse = 0x46524953; // any number of ours
 // Wide enough for a line of a date range and a count; longer lines wrap.
 constexpr int LargeurMaxBulle = 420;
 
@@ -12,7 +11,7 @@ TOOLINFOA Outil(HWND controle, const RECT &zone, const char *texte) noexcept
 {
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_SUBCLASS;
+    ti.uFlags = 0;
     ti.hwnd = controle;
     ti.uId = IdOutil;
     ti.rect = zone;
@@ -44,20 +43,11 @@ uint32_t TUiInfoBulle::Cree(HWND controle, TRecherche recherche, void *contexte)
     TOOLINFOA ti = Outil(Controle, Zone, "");
     ::SendMessageA(Bulle, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
     ::SendMessageA(Bulle, TTM_SETMAXTIPWIDTH, 0, LargeurMaxBulle);
-    if (!::SetWindowSubclass(Controle, &TUiInfoBulle::Sous, IdSousClasse, reinterpret_cast<DWORD_PTR>(this))) {
-        const DWORD erreur = ::GetLastError();
-        Detruit();
-        return erreur != 0 ? erreur : ERROR_INVALID_WINDOW_HANDLE;
-    }
-    SousClasse = true;
     return 0;
 }
 
 void TUiInfoBulle::Detruit() noexcept
 {
-    if (SousClasse && Controle && ::IsWindow(Controle))
-        ::RemoveWindowSubclass(Controle, &TUiInfoBulle::Sous, IdSousClasse);
-    SousClasse = false;
     if (Bulle && ::IsWindow(Bulle))
         ::DestroyWindow(Bulle);
     Bulle = nullptr;
@@ -91,21 +81,16 @@ void TUiInfoBulle::Suit(POINT point) noexcept
         }
         return;
     }
-    if (::EqualRect(&zone, &Zone) && texte == TexteCourant)
-        return;
-    TexteCourant = std::move(texte);
-    Applique(zone);
-}
-
-LRESULT CALLBACK TUiInfoBulle::Sous(HWND h, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                    DWORD_PTR donnees) noexcept
-{
-    if (message == WM_MOUSEMOVE) {
-        auto *soi = reinterpret_cast<TUiInfoBulle *>(donnees);
-        soi->Suit(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-    } else if (message == WM_NCDESTROY) {
-        ::RemoveWindowSubclass(h, &TUiInfoBulle::Sous, id);
-        reinterpret_cast<TUiInfoBulle *>(donnees)->SousClasse = false;
+    if (!::EqualRect(&zone, &Zone) || texte != TexteCourant) {
+        TexteCourant = std::move(texte);
+        Applique(zone);
     }
-    return ::DefSubclassProc(h, message, wParam, lParam);
+    // The tooltip keeps its own delays: it learns of the move as if it had seen it.
+    MSG m{};
+    m.hwnd = Controle;
+    m.message = WM_MOUSEMOVE;
+    m.lParam = MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+    m.time = static_cast<DWORD>(::GetMessageTime());
+    ::GetCursorPos(&m.pt);
+    ::SendMessageA(Bulle, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
 }

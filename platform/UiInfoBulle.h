@@ -1,7 +1,9 @@
 #pragma once
-// A tooltip over a control whose text depends on the point under the mouse: the control is subclassed to follow the
-// mouse, and the tooltip's area and text change when the point enters another zone. Owns the tooltip window and the
-// subclass.
+// A tooltip over a control whose text depends on the point under the mouse: the control's owner tells where the mouse
+// is (from the WM_SETCURSOR the control passes up), the tooltip's area and text change when the point enters another
+// zone, and the move is relayed to the tooltip, which shows and hides itself. The control is not subclassed: under Wine
+// every message of a subclassed control pays for the lookup of its subclass, and a list of 10 000 rows takes many.
+// Owns the tooltip window.
 #include <windows.h>
 
 #include <cstdint>
@@ -25,17 +27,14 @@ class TUiInfoBulle
     [[nodiscard]] HWND Handle() const noexcept { return Bulle; }
     // What the tooltip shows now (empty when the mouse is over no zone).
     [[nodiscard]] const std::string &Texte() const noexcept { return TexteCourant; }
-    // The mouse is at that point of the control: the tooltip follows (what the subclass does on each move).
+    // The mouse moved to that point of the control's client area: the tooltip follows.
     void Suit(POINT point) noexcept;
 
   private:
-    static LRESULT CALLBACK Sous(HWND h, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR donnees) noexcept;
     void Applique(const RECT &zone) noexcept;
 
     HWND Controle = nullptr;
     HWND Bulle = nullptr;
-    bool SousClasse = false;
     TRecherche Recherche = nullptr;
     void *Contexte = nullptr;
     RECT Zone{};

@@ -3,8 +3,10 @@
 # empty list and its memory, one watch cycle over 500 answering servers against plain blocking exchanges with the
 # CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
 # (/simultanes:N), ten thousand servers at once, the close of 10 000 open episodes, 1024 slow names
-# 10 000 refusing servers with and without /panne-generale, and a maintenance file of 10 000 entries.
-# VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
+# 10 000 refusing servers with and without /panne-generale, a maintenance file of 10 000 entries, and 10 000 rows
+# with and without the timeline strips (/frise).
+# VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance
+# frise. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
 # the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,7 +24,7 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/$VE_CONSTRUCTION/bin/BenchConsole.exe"
-for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance}; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance frise}; do
     echo "== $mode"
     if [ "$mode" = dixmille ]; then
         # Thousands of endpoints served natively: from Wine each socket would also take a descriptor of the

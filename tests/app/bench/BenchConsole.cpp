@@ -26,6 +26,10 @@
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "env/FichierMaintenance.h"
+#include "env/LectureHistorique.h"
+#include "env/LigneHistorique.h"
+#include "common/Textes.h"
+#include "app/LectureFrise.h"
 #include "env/Maintenance.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"
@@ -954,6 +958,147 @@ int Resolution(const std::string &dossier)
 }
 } // namespace
 
+namespace {
+size_t MemoirePrivee()
+{
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof pmc);
+    return pmc.PagefileUsage;
+}
+
+// The timeline strips (/frise) with 10 000 rows: start-up and cycles against the same without it, the memory a row's
+// strip holds, the 5 MB history read and shown, and one screen of rows drawn while scrolling.
+int FriseDixMille(const std::string &dossier)
+{
+    // 10 000 servers of names of their own, none listening: each history episode names one row, as on a domain.
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 10000; ++i)
+        serveurs.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
+    const std::string liste = EcritListe(dossier, "DixMilleFrise", serveurs);
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageVide);
+    RemplaceSourceDateHeure(&HorlogeDuBench);
+    const std::string historique = dossier + "\\VavovirudEzedivu.csv";
+    for (const bool avecFrise : {false, true}) {
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+        ::DeleteFileA(historique.c_str());
+        HorlogeBench = DateHeureLocale();
+        std::vector<std::string> arguments = {"/simultanes:1024", liste};
+        if (avecFrise)
+            arguments.insert(arguments.begin(), "/frise");
+        const size_t memoireAvant = MemoirePrivee();
+        LARGE_INTEGER t0, t1;
+        ::QueryPerformanceCounter(&t0);
+        auto form = std::make_unique<TForm1>(arguments);
+        if (form->Cree(SW_SHOWNOACTIVATE) != 0)
+            return 1;
+        ::QueryPerformanceCounter(&t1);
+        form->TimerDog.Arrete();
+        // The rows fail for more than 120 s: no restart, whose threads would blur the figures.
+        form->CheckBoxRedemarrer.DefinitCochee(false);
+        form->CheckBoxRedemarrerClick();
+        const int n = form->ListViewServeurs.NombreLignes();
+        Pompe(0); // the first cycle
+        double cpu = 0, duree = 0;
+        const int cycles = 5;
+        for (int c = 0; c < cycles; ++c) {
+            // Ten seconds on, and one cycle in five crosses into the strip's next slot.
+            HorlogeBench += (c == cycles - 1 ? 135.0 : 10.0) / 86400.0;
+            const double cpu0 = CpuThread();
+            LARGE_INTEGER d, f;
+            ::QueryPerformanceCounter(&d);
+            form->TimerDogTimer();
+            Pompe(0);
+            ::QueryPerformanceCounter(&f);
+            cpu += CpuThread() - cpu0;
+            duree += Secondes(d, f);
+        }
+        const size_t apres = MemoirePrivee();
+        const size_t memoire = apres > memoireAvant ? apres - memoireAvant : 0;
+        size_t octetsFrises = 0;
+        for (int ligne = 0; ligne < n; ++ligne)
+            octetsFrises += form->Surveillant(ligne)->Frise.Octets();
+        std::printf("%d lignes%s : fenetre creee en %.2f s, cycle (refus, /simultanes:1024) %.2f s dont CPU du thread "
+                    "de la fenetre %.3f s (%.1f us par ligne), memoire privee ajoutee %.1f Mo (%.0f octets par ligne), "
+                    "frises %.0f octets par ligne\n",
+                    n, avecFrise ? " /frise" : "", Secondes(t0, t1), duree / cycles, cpu / cycles,
+                    cpu / cycles * 1e6 / n, static_cast<double>(memoire) / 1048576.0,
+                    static_cast<double>(memoire) / n, static_cast<double>(octetsFrises) / n);
+
+        // One screen of rows drawn, at twenty places of the list.
+        const HWND h = form->ListViewServeurs.Handle();
+        double dessin = 0;
+        const int ecrans = 20;
+        for (int e = 0; e < ecrans; ++e) {
+            ListView_EnsureVisible(h, n * e / ecrans, FALSE);
+            LARGE_INTEGER d, f;
+            ::QueryPerformanceCounter(&d);
+            ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            ::QueryPerformanceCounter(&f);
+            dessin += Secondes(d, f);
+        }
+        std::printf("  un ecran de %d lignes dessine en %.2f ms en moyenne\n", ListView_GetCountPerPage(h),
+                    dessin / ecrans * 1000);
+
+        if (avecFrise) {
+            // A history of 5 MB: episodes of the 10 000 servers over the last day.
+            std::string contenu = std::string(EnteteHistoriqueUtf8) + "\r\n";
+            for (int i = 0; contenu.size() < TailleCoupeHistorique - 200; ++i) {
+                TEpisodePanne ep;
+                ep.Serveur = serveurs[static_cast<size_t>(i) % serveurs.size()];
+                const TDateHeure debut = HorlogeBench - (i % 1440) / 1440.0;
+                ep.Debut = TexteDateHeure(debut);
+                ep.Fin = TexteDateHeure(debut + 120.0 / 86400);
+                ep.DureeSecondes = 120;
+                ep.CodePremiereErreur = 10061;
+                ep.TexteErreur = "Aucune connexion n'a pu etre etablie car l'ordinateur cible l'a expressement refusee";
+                contenu += ComposeLigneHistorique(ep);
+            }
+            { std::ofstream(historique, std::ios::binary) << contenu; }
+            const auto format = TFormatDateLocale::Deduit(TexteDateHeure(ComposeDateHeure(MomentApresMidiFormat)),
+                                                          TexteDateHeure(ComposeDateHeure(MomentMatinFormat)));
+            if (!format)
+                return 1;
+            const int64_t maintenant = MillisecondesLocales(HorlogeBench);
+            LARGE_INTEGER d, m, f;
+            ::QueryPerformanceCounter(&d);
+            std::string lu;
+            (void)LitHistoriqueEntier(historique, lu);
+            auto lecture = std::make_unique<TLectureHistorique>(
+                LitHistorique(lu, *format, maintenant - 24 * 3600000LL, maintenant));
+            ::QueryPerformanceCounter(&m);
+            const size_t episodes = lecture->Episodes.size();
+            ::SendMessageA(form->Handle(), TForm1::MessageHistoriqueFrise, 0, reinterpret_cast<LPARAM>(lecture.release()));
+            ::UpdateWindow(h);
+            ::QueryPerformanceCounter(&f);
+            std::printf("  historique de %.1f Mo (%zu episodes des 24 h) : lu et analyse hors de la fenetre en %.2f s, "
+                        "montre dans les frises en %.3f s par le thread de la fenetre\n",
+                        static_cast<double>(contenu.size()) / 1048576.0, episodes, Secondes(d, m), Secondes(m, f));
+            double dessinPlein = 0;
+            for (int e = 0; e < ecrans; ++e) {
+                ListView_EnsureVisible(h, n * e / ecrans, FALSE);
+                LARGE_INTEGER a, b;
+                ::QueryPerformanceCounter(&a);
+                ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                ::QueryPerformanceCounter(&b);
+                dessinPlein += Secondes(a, b);
+            }
+            std::printf("  frises remplies par l'historique : un ecran dessine en %.2f ms en moyenne\n",
+                        dessinPlein / ecrans * 1000);
+        }
+        ::SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+        Pompe(0);
+        form.reset();
+        ::Sleep(1000);
+    }
+    ::DeleteFileA(historique.c_str());
+    RemplaceSourceDateHeure(nullptr);
+    TThreadRedemarrer::RemplaceProcedure(nullptr);
+    return 0;
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -978,7 +1123,9 @@ int main(int argc, char **argv)
         return PanneGenerale(dossier);
     if (mode == "maintenance")
         return MaintenanceDixMille(dossier);
+    if (mode == "frise")
+        return FriseDixMille(dossier);
     std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution|"
-              "panne|maintenance");
+              "panne|maintenance|frise");
     return 2;
 }
