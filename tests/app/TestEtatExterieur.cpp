@@ -683,6 +683,19 @@ TEST_F(TZoneSimulee, RefusDuShellPuisAjoutQuandLaBarreVient)
         EXPECT_TRUE(zone.Presente());
         ZoneEcoutee = nullptr;
     }
+
+    // Refused, then taken away: the shell has nothing to delete, and a new taskbar gets nothing back.
+    Shell = TJournalZone{};
+    Shell.Reponse = FALSE;
+    TUiZoneNotification zone;
+    ZoneEcoutee = &zone;
+    EXPECT_NE(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
+    zone.Retire();
+    Shell.Reponse = TRUE;
+    EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
+    ASSERT_EQ(Shell.Appels.size(), 1u) << "only the refused NIM_ADD";
+    EXPECT_FALSE(zone.Presente());
+    ZoneEcoutee = nullptr;
 }
 
 TEST_F(TZoneSimulee, ModificationSeulementQuandQuelqueChoseChange)
