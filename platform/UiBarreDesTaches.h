@@ -1,6 +1,6 @@
 #pragma once
-// The small picture over the window's taskbar button (red: servers in error, orange: servers under maintenance),
-// through the shell's taskbar object. Lives on the window's thread.
+// The small picture over the window's taskbar button (red: servers in error, orange: restarts held by the general
+// outage rule), through the shell's taskbar object. Lives on the window's thread.
 #include "platform/UiIcone.h"
 
 #include <windows.h>

@@ -378,10 +378,10 @@ TEtape Pastille(TPastille p, const char *texte, HRESULT attendu = S_OK)
 TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
 {
     const TPastille R = TPastille::Rouge, O = TPastille::Orange, A = TPastille::Aucune;
-    const char *const maintenance = "1 serveur(s) en maintenance";
+    const char *const suspendus = "4 serveur(s) en erreur";
     const wchar_t *const erreurs = TexteErreursLarge;
     const TCasBarre cas[] = {
-        {"avant le bouton, rien n'est appelé", {Pastille(R, TexteErreurs), Pastille(O, maintenance)}, {}, 0, false},
+        {"avant le bouton, rien n'est appelé", {Pastille(R, TexteErreurs), Pastille(O, suspendus)}, {}, 0, false},
         {"le bouton créé pose la pastille en attente",
          {Pastille(O, "x"), Pastille(R, TexteErreurs), Bouton()},
          {{1, R, erreurs}},
@@ -389,7 +389,7 @@ TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
          true},
         {"rien en attente: un bouton neuf n'a pas de pastille à ôter", {Bouton()}, {}, 1, true},
         {"rouge", {Bouton(), Pastille(R, TexteErreurs)}, {{1, R, erreurs}}, 1, true},
-        {"orange", {Bouton(), Pastille(O, maintenance)}, {{1, O, L"1 serveur(s) en maintenance"}}, 1, true},
+        {"orange", {Bouton(), Pastille(O, suspendus)}, {{1, O, L"4 serveur(s) en erreur"}}, 1, true},
         {"aucune après rouge",
          {Bouton(), Pastille(R, TexteErreurs), Pastille(A, "")},
          {{1, R, erreurs}, {1, A, nullptr}},
@@ -827,12 +827,12 @@ TEST_F(TZoneSimulee, ExplorerRedemarreLIconeRevientTelleQuelle)
     ZoneEcoutee = &zone;
     EXPECT_FALSE(zone.TraiteMessage(::RegisterWindowMessageW(L"TaskbarCreated"))) << "nothing wanted yet";
     ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
-    ASSERT_EQ(zone.Modifie(Orange.Handle(), "1 serveur(s) en maintenance"), 0u);
+    ASSERT_EQ(zone.Modifie(Orange.Handle(), "4 serveur(s) en erreur"), 0u);
     Shell.Appels.clear();
     EXPECT_FALSE(zone.TraiteMessage(WM_TIMER));
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
     ASSERT_EQ(Shell.Appels.size(), 1u);
-    VerifieAjout(Shell.Appels[0], Orange.Handle(), "1 serveur(s) en maintenance");
+    VerifieAjout(Shell.Appels[0], Orange.Handle(), "4 serveur(s) en erreur");
     EXPECT_TRUE(zone.Presente());
 
     zone.Retire();
