@@ -204,6 +204,23 @@ TEST_F(TestFriseConsole, CouleursDessineesDansLesBonsSeaux)
     repondPlusTard.Arrete();
 }
 
+TEST_F(TestFriseConsole, UneLigneDecocheeLaisseSonTempsGris)
+{
+    TPointService repond;
+    ASSERT_EQ(repond.Demarre("127.0.22.7", 5010, {}), 0u);
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.7"}), "/frise:1"}, 20000);
+    // Unchecked for a cycle, checked again 100 s after the first: the time in between was not watched.
+    AvanceHorloge(30);
+    Form->ButtonRienCocherClick();
+    Cycle();
+    AvanceHorloge(70);
+    Form->ButtonToutCocherClick();
+    Cycle();
+    const TCaptureListe capture(Form->ListViewServeurs.Handle());
+    EXPECT_EQ(TCaptureListe::Lettres(capture.Suites(Cellule(0))), "GVGV");
+    repond.Arrete();
+}
+
 TEST_F(TestFriseConsole, LaNuitDeLHistoriqueAuDemarrage)
 {
     const TDateHeure maintenant = Maintenant();
