@@ -1,8 +1,9 @@
-// Fuzzing the server list scanner, the log and history cut points and the maintenance file reader with arbitrary
-// bytes: no crash, and what they answer keeps its promises.
+// Fuzzing the server list scanner, the log and history cut points, the maintenance file reader and the history's
+// reading back for the strips with arbitrary bytes: no crash, and what they answer keeps its promises.
 #include "common/ComparaisonAscii.h"
 #include "env/AnalyseDomaines.h"
 #include "env/CoupeLog.h"
+#include "env/LectureHistorique.h"
 #include "env/LigneHistorique.h"
 #include "env/Maintenance.h"
 
@@ -79,5 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         }
     if (enCours != relue.Entrees.size())
         std::abort();
+    // The history read back: every episode overlaps the span, ends after it begins and names a server; a record
+    // is an episode, an unreadable line or the header, never more than the file has lines.
+    static const TFormatDateLocale francais = *TFormatDateLocale::Deduit("22/11/2033 13:44:55", "22/11/2033 01:44:55");
+    static const TFormatDateLocale douzeHeures =
+        *TFormatDateLocale::Deduit("11/22/2033 1:44:55 PM", "11/22/2033 1:44:55 AM");
+    for (const TFormatDateLocale *format : {&francais, &douzeHeures}) {
+        const int64_t depuis = 3000000000000, jusqua = 5000000000000;
+        const TLectureHistorique h = LitHistorique(texte, *format, depuis, jusqua);
+        for (const TEpisodeLu &e : h.Episodes)
+            if (e.Serveur.empty() || e.FinMs < e.DebutMs || e.FinMs < depuis || e.DebutMs > jusqua)
+                std::abort();
+        if (h.Episodes.size() + h.LignesIgnorees > static_cast<size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1)
+            std::abort();
+        (void)format->Lit(texte);
+    }
     return 0;
 }
