@@ -7,7 +7,7 @@
 # It runs the shipped 32-bit program under 32-bit Wine wherever this machine runs 32-bit programs, the x86-64
 # build under wine64 otherwise.
 #   VE_BUILD   build folder (default build/), VE_DEMO_SECONDES   seconds before the screenshot (default 25),
-#   VE_LARGEUR 32 or 64 to choose the width
+#   VE_LARGEUR 32 or 64 to choose the width, VE_DEMO_ARGUMENTS   switches for the console (e.g. "/frise:1")
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -79,7 +79,8 @@ fi
 
 cp "$bin/VavovirudEzedivu.exe" "$demo/"
 chemin="Z:$(echo "$demo/Domaines.xml" | tr / '\\')"
-wine "$demo/VavovirudEzedivu.exe" "$chemin" &
+# shellcheck disable=SC2086 # the switches are words of their own
+wine "$demo/VavovirudEzedivu.exe" ${VE_DEMO_ARGUMENTS:-} "$chemin" &
 console=$!
 pids+=($console)
 

@@ -197,6 +197,18 @@ TEST_F(TestFriseConsole, CouleursDessineesDansLesBonsSeaux)
     EXPECT_EQ(texte.substr(0, tenu.size()), tenu);
     ASSERT_TRUE(Form->InfoBulleFrise(POINT{suites[3].second + 1, point.y}, zone, texte));
     EXPECT_THAT(texte, HasSubstr(A("Échecs : 1 (premier code 10061)\nTentatives de redémarrage : 1")));
+    // The list passes the mouse's moves up to the window, which makes the tooltip follow them.
+    Form->BulleFrise.Suit(POINT{-1, -1});
+    ASSERT_TRUE(Form->BulleFrise.Texte().empty());
+    ::ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+    Pompe(100);
+    POINT ecran = point;
+    ::ClientToScreen(Form->ListViewServeurs.Handle(), &ecran);
+    ::SetCursorPos(ecran.x, ecran.y);
+    ::SendMessageA(Form->ListViewServeurs.Handle(), WM_SETCURSOR,
+                   reinterpret_cast<WPARAM>(Form->ListViewServeurs.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_THAT(Form->BulleFrise.Texte(), HasSubstr(A("Échecs : 1 (premier code 10061)")));
+    ::ShowWindow(Form->Handle(), SW_HIDE);
     // A point on the strip's grey part: nothing was seen there.
     ASSERT_TRUE(Form->InfoBulleFrise(POINT{suites[2].second + 6, point.y}, zone, texte));
     EXPECT_THAT(texte, HasSubstr(A("Rien d'observé")));
