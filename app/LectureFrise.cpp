@@ -1,6 +1,8 @@
 #include "app/LectureFrise.h"
 
 #include "common/Possede.h"
+#include "common/Textes.h"
+#include "env/FichierPartage.h"
 #include "platform/ThreadTravail.h"
 
 #include <exception>
@@ -48,38 +50,13 @@ class TLectureFrise : public TThreadTravail
 uint32_t LitHistoriqueEntier(const std::string &chemin, std::string &contenu) noexcept
 {
     contenu.clear();
-    try {
-        // Writers hold the file for a line at a time and let others read: reading never keeps them waiting.
-        THandleFichier fichier(::CreateFileA(chemin.c_str(), GENERIC_READ,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-        if (!fichier)
-            return ::GetLastError();
-        LARGE_INTEGER taille{};
-        if (!::GetFileSizeEx(fichier.get(), &taille)) {
-            const DWORD erreur = ::GetLastError();
-            return erreur != 0 ? erreur : ERROR_READ_FAULT;
-        }
-        if (static_cast<uint64_t>(taille.QuadPart) > TailleMaxLue)
-            return ERROR_FILE_TOO_LARGE;
-        std::string lu(static_cast<size_t>(taille.QuadPart), '\0');
-        size_t n = 0;
-        while (n < lu.size()) {
-            DWORD morceau = 0;
-            if (!::ReadFile(fichier.get(), lu.data() + n, static_cast<DWORD>(lu.size() - n), &morceau, nullptr)) {
-                const DWORD erreur = ::GetLastError();
-                return erreur != 0 ? erreur : ERROR_READ_FAULT;
-            }
-            if (morceau == 0)
-                break;
-            n += morceau;
-        }
-        lu.resize(n);
-        contenu = std::move(lu);
-        return 0;
-    } catch (const std::exception &) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    // Writers hold the file for a line at a time and let others read: reading never keeps them waiting.
+    THandleFichier fichier(::CreateFileA(chemin.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!fichier)
+        return DerniereErreurOu(ERROR_OPEN_FAILED);
+    return LitFichierOuvert(fichier.get(), TailleMaxLue, contenu);
 }
 
 uint32_t LanceLectureFrise(const std::string &chemin, const TFormatDateLocale &format, int64_t depuisMs,

@@ -3,6 +3,7 @@
 #include "common/Textes.h"
 #include "common/Ticks.h"
 #include "env/Antislash.h"
+#include "env/FichierPartage.h"
 #include "env/Maintenance.h"
 #include "env/RecherchesSysteme.h"
 
@@ -117,32 +118,11 @@ uint32_t OuvreFichierMaintenance(const std::string &chemin, THandleFichier &fich
 uint32_t LitFichierMaintenance(const std::string &chemin, std::string &contenu) noexcept
 {
     contenu.clear();
-    try {
-        THandleFichier fichier;
-        const uint32_t erreur = OuvreFichierMaintenance(chemin, fichier);
-        if (erreur != 0)
-            return erreur;
-        LARGE_INTEGER taille{};
-        if (!::GetFileSizeEx(fichier.get(), &taille))
-            return DerniereErreurOu(ERROR_READ_FAULT);
-        if (static_cast<uint64_t>(taille.QuadPart) > TailleMaxMaintenance)
-            return ERROR_FILE_TOO_LARGE;
-        std::string lu(static_cast<size_t>(taille.QuadPart), '\0');
-        size_t n = 0;
-        while (n < lu.size()) {
-            DWORD morceau = 0;
-            if (!::ReadFile(fichier.get(), lu.data() + n, static_cast<DWORD>(lu.size() - n), &morceau, nullptr))
-                return DerniereErreurOu(ERROR_READ_FAULT);
-            if (morceau == 0)
-                break;
-            n += morceau;
-        }
-        lu.resize(n);
-        contenu = std::move(lu);
-        return 0;
-    } catch (...) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    THandleFichier fichier;
+    const uint32_t erreur = OuvreFichierMaintenance(chemin, fichier);
+    if (erreur != 0)
+        return erreur;
+    return LitFichierOuvert(fichier.get(), TailleMaxMaintenance, contenu);
 }
 
 uint32_t SignatureFichierMaintenance(const std::string &chemin, TSignatureFichier &signature) noexcept

@@ -117,3 +117,30 @@ void CoupeFichierOuvert(HANDLE fichier, TCoupe coupe) noexcept
         // Not enough memory for the copy: the file stays as it is.
     }
 }
+
+uint32_t LitFichierOuvert(HANDLE fichier, uint64_t tailleMax, std::string &contenu) noexcept
+{
+    contenu.clear();
+    try {
+        LARGE_INTEGER taille{};
+        if (!::GetFileSizeEx(fichier, &taille))
+            return DerniereErreurOu(ERROR_READ_FAULT);
+        if (static_cast<uint64_t>(taille.QuadPart) > tailleMax)
+            return ERROR_FILE_TOO_LARGE;
+        std::string lu(static_cast<size_t>(taille.QuadPart), '\0');
+        size_t n = 0;
+        while (n < lu.size()) {
+            DWORD morceau = 0;
+            if (!::ReadFile(fichier, lu.data() + n, static_cast<DWORD>(lu.size() - n), &morceau, nullptr))
+                return DerniereErreurOu(ERROR_READ_FAULT);
+            if (morceau == 0)
+                break;
+            n += morceau;
+        }
+        lu.resize(n);
+        contenu = std::move(lu);
+        return 0;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}

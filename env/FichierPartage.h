@@ -16,6 +16,9 @@
 [[nodiscard]] uint32_t OuvreFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
 // The same in one attempt, for a file that must never be waited for: 32 at once while another process holds it.
 [[nodiscard]] uint32_t EssaieOuvrirFichierPartage(const std::string &chemin, THandleFichier &fichier) noexcept;
+// The whole of a file opened for reading, from its start; ERROR_FILE_TOO_LARGE past tailleMax bytes. 0 or the
+// system's error code.
+[[nodiscard]] uint32_t LitFichierOuvert(HANDLE fichier, uint64_t tailleMax, std::string &contenu) noexcept;
 // Ends the file at that position (from its start), which becomes the position for what is written next.
 [[nodiscard]] bool PlaceEtTronque(HANDLE fichier, uint64_t position) noexcept;
 // Writes every byte at the file's position: in one call unless they exceed 1 MB.
