@@ -17,6 +17,8 @@ std::string Ansi(const wchar_t *texte)
 class TBarreEnregistree final : public ITaskbarList3
 {
   public:
+    explicit TBarreEnregistree(int numero) : Numero(numero) {}
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **objet) override
     {
         if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 || iid == IID_ITaskbarList3) {
@@ -32,13 +34,19 @@ class TBarreEnregistree final : public ITaskbarList3
     {
         if (--References > 0)
             return References;
+        ++FauxShell.Liberes;
         delete this;
         return 0;
     }
-    HRESULT STDMETHODCALLTYPE HrInit() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND, HICON icone, LPCWSTR description) override
+    HRESULT STDMETHODCALLTYPE HrInit() override
     {
-        FauxShell.Pastilles.push_back({icone != nullptr, icone ? CentreIcone(icone) : CLR_INVALID, Ansi(description)});
+        ++FauxShell.Inits;
+        return FauxShell.Init;
+    }
+    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND fenetre, HICON icone, LPCWSTR description) override
+    {
+        FauxShell.Pastilles.push_back({Numero, fenetre, icone != nullptr, icone ? CentreIcone(icone) : CLR_INVALID,
+                                       description != nullptr, description ? description : L"", Ansi(description)});
         return FauxShell.Pose;
     }
     HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
@@ -59,6 +67,7 @@ class TBarreEnregistree final : public ITaskbarList3
     HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT *) override { return S_OK; }
 
   private:
+    int Numero;
     ULONG References = 1;
 };
 
@@ -67,25 +76,48 @@ HRESULT CreeBarre(ITaskbarList3 **objet)
     *objet = nullptr;
     if (FAILED(FauxShell.Creation))
         return FauxShell.Creation;
-    ++FauxShell.ObjetsCrees;
-    *objet = new TBarreEnregistree;
+    *objet = new TBarreEnregistree(++FauxShell.ObjetsCrees);
     return S_OK;
 }
 
 BOOL WINAPI NotifieIcone(DWORD message, PNOTIFYICONDATAA d)
 {
-    FauxShell.Appels.push_back({message, d->uFlags, (d->uFlags & NIF_ICON) ? CentreIcone(d->hIcon) : CLR_INVALID,
-                                (d->uFlags & NIF_TIP) ? d->szTip : "", (d->uFlags & NIF_INFO) ? d->szInfoTitle : "",
-                                (d->uFlags & NIF_INFO) ? d->szInfo : ""});
-    return TRUE;
+    const bool info = (d->uFlags & NIF_INFO) != 0;
+    FauxShell.Appels.push_back({message, d->cbSize, d->hWnd, d->uID, d->uFlags, d->uCallbackMessage, d->hIcon,
+                                (d->uFlags & NIF_ICON) ? CentreIcone(d->hIcon) : CLR_INVALID,
+                                (d->uFlags & NIF_TIP) ? d->szTip : "", info ? d->szInfoTitle : "",
+                                info ? d->szInfo : "", d->dwInfoFlags});
+    if (!FauxShell.Reponse)
+        ::SetLastError(FauxShell.Erreur);
+    return FauxShell.Reponse;
 }
 
 HRESULT WINAPI EtatUtilisateur(QUERY_USER_NOTIFICATION_STATE *etat)
 {
-    *etat = FauxShell.EtatUtilisateur;
-    return S_OK;
+    ++FauxShell.Questions;
+    if (SUCCEEDED(FauxShell.EtatHr))
+        *etat = FauxShell.EtatUtilisateur;
+    return FauxShell.EtatHr;
 }
 } // namespace
+
+std::vector<DWORD> PixelsBitmap(HBITMAP bitmap, int taille)
+{
+    std::vector<DWORD> bits(static_cast<size_t>(taille * taille));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = taille;
+    bi.bmiHeader.biHeight = -taille;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    const HDC dc = ::GetDC(nullptr);
+    const int lignes = ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(taille), bits.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, dc);
+    if (lignes != taille)
+        bits.clear();
+    return bits;
+}
 
 COLORREF CentreIcone(HICON icone)
 {
@@ -97,23 +129,16 @@ COLORREF CentreIcone(HICON icone)
     COLORREF c = CLR_INVALID;
     const int n = b.bmWidth;
     if (n > 0 && b.bmHeight == n) {
-        std::vector<DWORD> bits(static_cast<size_t>(n * n));
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = n;
-        bi.bmiHeader.biHeight = -n;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        const HDC dc = ::GetDC(nullptr);
-        if (::GetDIBits(dc, ii.hbmColor, 0, static_cast<UINT>(n), bits.data(), &bi, DIB_RGB_COLORS) == n) {
+        const std::vector<DWORD> bits = PixelsBitmap(ii.hbmColor, n);
+        if (!bits.empty()) {
             const DWORD p = bits[static_cast<size_t>((n / 2) * n + n / 2)];
             c = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
         }
-        ::ReleaseDC(nullptr, dc);
     }
-    ::DeleteObject(ii.hbmColor);
-    ::DeleteObject(ii.hbmMask);
+    if (ii.hbmColor)
+        ::DeleteObject(ii.hbmColor);
+    if (ii.hbmMask)
+        ::DeleteObject(ii.hbmMask);
     return c;
 }
 

@@ -1,12 +1,8 @@
 // The console's state shown outside its window: the drawn disc, the picture over the taskbar button and the icon
 // in the notification area. The rules are checked through the owners' seams, then against Wine's own shell.
-#include "platform/UiBarreDesTaches.h"
-#include "platform/UiIcone.h"
-#include "platform/UiZoneNotification.h"
+#include "tests/app/FauxShell.h"
 
-#include <windows.h>
-#include <shellapi.h>
-#include <shobjidl.h>
+#include "platform/UiIcone.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +34,9 @@ struct TImageIcone
 
 std::vector<DWORD> LitBitmap(HBITMAP bitmap, int taille)
 {
-    std::vector<DWORD> bits(static_cast<size_t>(taille * taille));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = taille;
-    bi.bmiHeader.biHeight = -taille;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    const HDC dc = ::GetDC(nullptr);
-    const int lignes = ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(taille), bits.data(), &bi, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, dc);
-    EXPECT_EQ(lignes, taille);
+    std::vector<DWORD> bits = PixelsBitmap(bitmap, taille);
+    EXPECT_EQ(bits.size(), static_cast<size_t>(taille * taille));
+    bits.resize(static_cast<size_t>(taille * taille));
     return bits;
 }
 
@@ -76,12 +63,6 @@ TImageIcone LitIcone(HICON icone)
     if (ii.hbmMask)
         ::DeleteObject(ii.hbmMask);
     return image;
-}
-
-COLORREF Centre(HICON icone)
-{
-    const TImageIcone image = LitIcone(icone);
-    return image.Taille > 0 ? image.A(image.Taille / 2, image.Taille / 2).Couleur : CLR_INVALID;
 }
 
 COLORREF Assombrie(COLORREF c)
@@ -228,107 +209,11 @@ TEST(UiIcone, UnSeulProprietaire)
 // ---------------------------------------------------------------------------------------------------------------
 // The taskbar button's picture, with a taskbar object of the test's own.
 
-struct TPose
-{
-    int Objet = 0;
-    HWND Fenetre = nullptr;
-    bool AvecIcone = false;
-    COLORREF CentreIcone = CLR_INVALID;
-    bool AvecTexte = false;
-    std::wstring Texte;
-};
-
-struct TJournalBarre
-{
-    HRESULT Creation = S_OK;
-    HRESULT Init = S_OK;
-    HRESULT Pose = S_OK;
-    int Crees = 0;
-    int Liberes = 0;
-    int Inits = 0;
-    std::vector<TPose> Poses;
-} Journal;
-
-class TFausseBarre final : public ITaskbarList3
-{
-  public:
-    explicit TFausseBarre(int numero) : Numero(numero) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **objet) override
-    {
-        if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 || iid == IID_ITaskbarList3) {
-            *objet = static_cast<ITaskbarList3 *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *objet = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        if (--References > 0)
-            return References;
-        ++Journal.Liberes;
-        delete this;
-        return 0;
-    }
-    HRESULT STDMETHODCALLTYPE HrInit() override
-    {
-        ++Journal.Inits;
-        return Journal.Init;
-    }
-    HRESULT STDMETHODCALLTYPE SetOverlayIcon(HWND fenetre, HICON icone, LPCWSTR description) override
-    {
-        Journal.Poses.push_back({Numero, fenetre, icone != nullptr, icone ? Centre(icone) : CLR_INVALID,
-                                 description != nullptr, description ? description : L""});
-        return Journal.Pose;
-    }
-    HRESULT STDMETHODCALLTYPE AddTab(HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE DeleteTab(HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE ActivateTab(HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetActiveAlt(HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE MarkFullscreenWindow(HWND, WINBOOL) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetProgressValue(HWND, ULONGLONG, ULONGLONG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetProgressState(HWND, TBPFLAG) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE RegisterTab(HWND, HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE UnregisterTab(HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetTabOrder(HWND, HWND) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetTabActive(HWND, HWND, DWORD) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE ThumbBarAddButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE ThumbBarUpdateButtons(HWND, UINT, LPTHUMBBUTTON) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE ThumbBarSetImageList(HWND, HIMAGELIST) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetThumbnailTooltip(HWND, LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT *) override { return S_OK; }
-
-  private:
-    int Numero;
-    ULONG References = 1;
-};
-
-HRESULT CreeFausseBarre(ITaskbarList3 **objet)
-{
-    *objet = nullptr;
-    if (FAILED(Journal.Creation))
-        return Journal.Creation;
-    *objet = new TFausseBarre(++Journal.Crees);
-    return S_OK;
-}
-
-// Puts the test's taskbar object in place for one test and gives the real one back after it.
+// The shell's fakes in place for one test, the real shell back after it.
 class TBarreSimulee : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        Journal = TJournalBarre{};
-        Createur = TUiBarreDesTaches::Createur;
-        TUiBarreDesTaches::Createur = CreeFausseBarre;
-    }
-    void TearDown() override { TUiBarreDesTaches::Createur = Createur; }
-
-  private:
-    TUiBarreDesTaches::TCreateur Createur = nullptr;
+    TShellSimule Shell;
 };
 
 enum class TAction
@@ -449,10 +334,10 @@ TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
     };
     for (const TCasBarre &c : cas) {
         SCOPED_TRACE(c.Nom);
-        Journal = TJournalBarre{};
-        Journal.Creation = c.Reponses.Creation;
-        Journal.Init = c.Reponses.Init;
-        Journal.Pose = c.Reponses.Pose;
+        FauxShell = TFauxShell{};
+        FauxShell.Creation = c.Reponses.Creation;
+        FauxShell.Init = c.Reponses.Init;
+        FauxShell.Pose = c.Reponses.Pose;
         TFenetreTest fenetre;
         ASSERT_NE(fenetre.Handle(), nullptr);
         {
@@ -470,27 +355,27 @@ TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
                 }
             }
             EXPECT_EQ(barre.Disponible(), c.Disponible);
-            ASSERT_EQ(Journal.Poses.size(), c.Poses.size());
+            ASSERT_EQ(FauxShell.Pastilles.size(), c.Poses.size());
             for (size_t i = 0; i < c.Poses.size(); ++i) {
                 SCOPED_TRACE("pose " + std::to_string(i));
-                const TPose &p = Journal.Poses[i];
+                const TPastillePosee &p = FauxShell.Pastilles[i];
                 const TPoseAttendue &a = c.Poses[i];
                 EXPECT_EQ(p.Objet, a.Objet);
                 EXPECT_EQ(p.Fenetre, fenetre.Handle());
                 EXPECT_EQ(p.AvecIcone, a.Pastille != TPastille::Aucune);
                 if (a.Pastille != TPastille::Aucune) {
-                    EXPECT_EQ(p.CentreIcone, a.Pastille == TPastille::Rouge ? TUiBarreDesTaches::CouleurRouge
+                    EXPECT_EQ(p.Centre, a.Pastille == TPastille::Rouge ? TUiBarreDesTaches::CouleurRouge
                                                                             : TUiBarreDesTaches::CouleurOrange);
                 }
                 EXPECT_EQ(p.AvecTexte, a.Texte != nullptr);
                 EXPECT_EQ(p.Texte, a.Texte ? a.Texte : L"");
             }
-            EXPECT_EQ(Journal.Crees, c.Crees);
-            EXPECT_EQ(Journal.Inits, c.Crees);
+            EXPECT_EQ(FauxShell.ObjetsCrees, c.Crees);
+            EXPECT_EQ(FauxShell.Inits, c.Crees);
             // Every object but the one held was released, the one of the failed HrInit included.
-            EXPECT_EQ(Journal.Liberes, Journal.Crees - (c.Disponible ? 1 : 0));
+            EXPECT_EQ(FauxShell.Liberes, FauxShell.ObjetsCrees - (c.Disponible ? 1 : 0));
         }
-        EXPECT_EQ(Journal.Liberes, Journal.Crees) << "the owner released its object";
+        EXPECT_EQ(FauxShell.Liberes, FauxShell.ObjetsCrees) << "the owner released its object";
     }
 }
 
@@ -505,7 +390,7 @@ TEST_F(TBarreSimulee, MessagesEnregistresEtAutresMessagesIgnores)
     EXPECT_NE(barre.MessageBoutonCree(), 0u);
     EXPECT_FALSE(barre.TraiteMessage(barre.MessageBarreCreee()));
     EXPECT_FALSE(barre.TraiteMessage(WM_TIMER));
-    EXPECT_EQ(Journal.Crees, 0) << "Prepare makes no taskbar call";
+    EXPECT_EQ(FauxShell.ObjetsCrees, 0) << "Prepare makes no taskbar call";
 }
 
 // Wine 8 (32- and 64-bit) measured: CoCreateInstance gives S_OK, HrInit S_OK, SetOverlayIcon S_OK with a picture
@@ -536,74 +421,22 @@ TEST(BarreDesTachesReelle, LeBoutonCreeNeFaitPasEchouer)
 // ---------------------------------------------------------------------------------------------------------------
 // The notification area, with a shell of the test's own.
 
-struct TAppelZone
-{
-    DWORD Message = 0;
-    DWORD Taille = 0;
-    HWND Fenetre = nullptr;
-    UINT Id = 0;
-    UINT Drapeaux = 0;
-    UINT Rappel = 0;
-    HICON Icone = nullptr;
-    std::string InfoBulle;
-    std::string TitreInfo;
-    std::string Info;
-    DWORD DrapeauxInfo = 0;
-};
-
-struct TJournalZone
-{
-    BOOL Reponse = TRUE;
-    DWORD Erreur = 0;
-    HRESULT EtatHr = S_OK;
-    QUERY_USER_NOTIFICATION_STATE Etat = QUNS_ACCEPTS_NOTIFICATIONS;
-    int Questions = 0;
-    std::vector<TAppelZone> Appels;
-} Shell;
-
-BOOL WINAPI FauxShellNotifyIcon(DWORD message, PNOTIFYICONDATAA d)
-{
-    Shell.Appels.push_back({message, d->cbSize, d->hWnd, d->uID, d->uFlags, d->uCallbackMessage, d->hIcon, d->szTip,
-                            d->szInfoTitle, d->szInfo, d->dwInfoFlags});
-    if (!Shell.Reponse)
-        ::SetLastError(Shell.Erreur);
-    return Shell.Reponse;
-}
-
-HRESULT WINAPI FauxEtatUtilisateur(QUERY_USER_NOTIFICATION_STATE *etat)
-{
-    ++Shell.Questions;
-    if (SUCCEEDED(Shell.EtatHr))
-        *etat = Shell.Etat;
-    return Shell.EtatHr;
-}
-
 class TZoneSimulee : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        Shell = TJournalZone{};
-        Appel = TUiZoneNotification::Appel;
-        Etat = TUiZoneNotification::EtatUtilisateur;
-        TUiZoneNotification::Appel = FauxShellNotifyIcon;
-        TUiZoneNotification::EtatUtilisateur = FauxEtatUtilisateur;
         ASSERT_NE(Fenetre.Handle(), nullptr);
         ASSERT_EQ(Rouge.CreeDisque(TUiBarreDesTaches::CouleurRouge, 16), 0u);
         ASSERT_EQ(Orange.CreeDisque(TUiBarreDesTaches::CouleurOrange, 16), 0u);
     }
-    void TearDown() override
-    {
-        TUiZoneNotification::Appel = Appel;
-        TUiZoneNotification::EtatUtilisateur = Etat;
-    }
-    void VerifieIdentite(const TAppelZone &a)
+    void VerifieIdentite(const TAppelShell &a)
     {
         EXPECT_EQ(a.Taille, sizeof(NOTIFYICONDATAA));
         EXPECT_EQ(a.Fenetre, Fenetre.Handle());
         EXPECT_EQ(a.Id, TUiZoneNotification::Identifiant);
     }
-    void VerifieAjout(const TAppelZone &a, HICON icone, const std::string &infoBulle)
+    void VerifieAjout(const TAppelShell &a, HICON icone, const std::string &infoBulle)
     {
         VerifieIdentite(a);
         EXPECT_EQ(a.Message, static_cast<DWORD>(NIM_ADD));
@@ -613,13 +446,10 @@ class TZoneSimulee : public ::testing::Test
         EXPECT_EQ(a.InfoBulle, infoBulle);
     }
 
+    TShellSimule Shell;
     TFenetreTest Fenetre;
     TUiIcone Rouge;
     TUiIcone Orange;
-
-  private:
-    TUiZoneNotification::TAppel Appel = nullptr;
-    TUiZoneNotification::TEtatUtilisateur Etat = nullptr;
 };
 
 TEST_F(TZoneSimulee, AjoutAvecIconeInfoBulleEtRappel)
@@ -629,8 +459,8 @@ TEST_F(TZoneSimulee, AjoutAvecIconeInfoBulleEtRappel)
     EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
     EXPECT_TRUE(zone.Presente());
     EXPECT_EQ(zone.MessageBarreCreee(), ::RegisterWindowMessageW(L"TaskbarCreated"));
-    ASSERT_EQ(Shell.Appels.size(), 1u);
-    VerifieAjout(Shell.Appels[0], Rouge.Handle(), TexteErreurs);
+    ASSERT_EQ(FauxShell.Appels.size(), 1u);
+    VerifieAjout(FauxShell.Appels[0], Rouge.Handle(), TexteErreurs);
 }
 
 TEST_F(TZoneSimulee, TextesCoupesALeurTampon)
@@ -644,14 +474,14 @@ TEST_F(TZoneSimulee, TextesCoupesALeurTampon)
         {127, 63, 255, 127, 63, 255}, {128, 64, 256, 127, 63, 255}, {500, 500, 500, 127, 63, 255}, {0, 0, 0, 0, 0, 0}};
     for (const auto &c : cas) {
         SCOPED_TRACE(c.InfoBulle);
-        Shell.Appels.clear();
+        FauxShell.Appels.clear();
         TUiZoneNotification zone;
         ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), std::string(c.InfoBulle, 'b')), 0u);
         EXPECT_TRUE(zone.Bulle(std::string(c.Titre, 't'), std::string(c.Texte, 'x')));
-        ASSERT_EQ(Shell.Appels.size(), 2u);
-        EXPECT_EQ(Shell.Appels[0].InfoBulle, std::string(c.InfoBulleGardee, 'b'));
-        EXPECT_EQ(Shell.Appels[1].TitreInfo, std::string(c.TitreGarde, 't'));
-        EXPECT_EQ(Shell.Appels[1].Info, std::string(c.TexteGarde, 'x'));
+        ASSERT_EQ(FauxShell.Appels.size(), 2u);
+        EXPECT_EQ(FauxShell.Appels[0].InfoBulle, std::string(c.InfoBulleGardee, 'b'));
+        EXPECT_EQ(FauxShell.Appels[1].TitreInfo, std::string(c.TitreGarde, 't'));
+        EXPECT_EQ(FauxShell.Appels[1].Info, std::string(c.TexteGarde, 'x'));
     }
 }
 
@@ -665,35 +495,35 @@ TEST_F(TZoneSimulee, RefusDuShellPuisAjoutQuandLaBarreVient)
     } cas[] = {{0, TUiZoneNotification::ErreurRefus}, {ERROR_TIMEOUT, ERROR_TIMEOUT}};
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Erreur);
-        Shell = TJournalZone{};
-        Shell.Reponse = FALSE;
-        Shell.Erreur = c.Erreur;
+        FauxShell = TFauxShell{};
+        FauxShell.Reponse = FALSE;
+        FauxShell.Erreur = c.Erreur;
         TUiZoneNotification zone;
         ZoneEcoutee = &zone;
         EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), c.Attendu);
         EXPECT_FALSE(zone.Presente());
         EXPECT_EQ(zone.Modifie(Orange.Handle(), "2 serveur(s) en erreur"), 0u) << "kept, not sent";
         EXPECT_FALSE(zone.Bulle("titre", "texte"));
-        ASSERT_EQ(Shell.Appels.size(), 1u);
+        ASSERT_EQ(FauxShell.Appels.size(), 1u);
         // The taskbar that comes takes the icon as it is now.
-        Shell.Reponse = TRUE;
+        FauxShell.Reponse = TRUE;
         EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-        ASSERT_EQ(Shell.Appels.size(), 2u);
-        VerifieAjout(Shell.Appels[1], Orange.Handle(), "2 serveur(s) en erreur");
+        ASSERT_EQ(FauxShell.Appels.size(), 2u);
+        VerifieAjout(FauxShell.Appels[1], Orange.Handle(), "2 serveur(s) en erreur");
         EXPECT_TRUE(zone.Presente());
         ZoneEcoutee = nullptr;
     }
 
     // Refused, then taken away: the shell has nothing to delete, and a new taskbar gets nothing back.
-    Shell = TJournalZone{};
-    Shell.Reponse = FALSE;
+    FauxShell = TFauxShell{};
+    FauxShell.Reponse = FALSE;
     TUiZoneNotification zone;
     ZoneEcoutee = &zone;
     EXPECT_NE(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
     zone.Retire();
-    Shell.Reponse = TRUE;
+    FauxShell.Reponse = TRUE;
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-    ASSERT_EQ(Shell.Appels.size(), 1u) << "only the refused NIM_ADD";
+    ASSERT_EQ(FauxShell.Appels.size(), 1u) << "only the refused NIM_ADD";
     EXPECT_FALSE(zone.Presente());
     ZoneEcoutee = nullptr;
 }
@@ -722,13 +552,13 @@ TEST_F(TZoneSimulee, ModificationSeulementQuandQuelqueChoseChange)
     ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
-        Shell.Appels.clear();
-        Shell.Reponse = c.Reponse;
+        FauxShell.Appels.clear();
+        FauxShell.Reponse = c.Reponse;
         const HICON icone = c.Orange ? Orange.Handle() : Rouge.Handle();
         EXPECT_EQ(zone.Modifie(icone, c.InfoBulle), c.Reponse ? 0u : TUiZoneNotification::ErreurRefus);
-        ASSERT_EQ(Shell.Appels.size(), c.Appel ? 1u : 0u);
+        ASSERT_EQ(FauxShell.Appels.size(), c.Appel ? 1u : 0u);
         if (c.Appel) {
-            const TAppelZone &a = Shell.Appels[0];
+            const TAppelShell &a = FauxShell.Appels[0];
             VerifieIdentite(a);
             EXPECT_EQ(a.Message, static_cast<DWORD>(NIM_MODIFY));
             EXPECT_EQ(a.Drapeaux, static_cast<UINT>(NIF_ICON | NIF_TIP));
@@ -757,17 +587,17 @@ TEST_F(TZoneSimulee, BulleSelonLeMomentDeLUtilisateur)
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Nom);
-        Shell = TJournalZone{};
-        Shell.EtatHr = c.Hr;
-        Shell.Etat = c.Etat;
+        FauxShell = TFauxShell{};
+        FauxShell.EtatHr = c.Hr;
+        FauxShell.EtatUtilisateur = c.Etat;
         TUiZoneNotification zone;
         ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
-        Shell.Appels.clear();
+        FauxShell.Appels.clear();
         EXPECT_EQ(zone.Bulle("Serveurs en erreur", TexteErreurs), c.Montree);
-        EXPECT_EQ(Shell.Questions, 1);
-        ASSERT_EQ(Shell.Appels.size(), c.Montree ? 1u : 0u);
+        EXPECT_EQ(FauxShell.Questions, 1);
+        ASSERT_EQ(FauxShell.Appels.size(), c.Montree ? 1u : 0u);
         if (c.Montree) {
-            const TAppelZone &a = Shell.Appels[0];
+            const TAppelShell &a = FauxShell.Appels[0];
             VerifieIdentite(a);
             EXPECT_EQ(a.Message, static_cast<DWORD>(NIM_MODIFY));
             EXPECT_EQ(a.Drapeaux, static_cast<UINT>(NIF_INFO));
@@ -782,18 +612,18 @@ TEST_F(TZoneSimulee, BulleRefuseeOuSansIcone)
 {
     TUiZoneNotification zone;
     EXPECT_FALSE(zone.Bulle("titre", "texte")) << "no icon to carry it";
-    EXPECT_TRUE(Shell.Appels.empty());
+    EXPECT_TRUE(FauxShell.Appels.empty());
     ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
-    Shell.Reponse = FALSE;
+    FauxShell.Reponse = FALSE;
     EXPECT_FALSE(zone.Bulle("titre", "texte"));
-    EXPECT_EQ(Shell.Appels.size(), 2u);
+    EXPECT_EQ(FauxShell.Appels.size(), 2u);
 }
 
 TEST_F(TZoneSimulee, RetraitUneFoisEtParLeDestructeur)
 {
     const auto retraits = [] {
         int n = 0;
-        for (const TAppelZone &a : Shell.Appels)
+        for (const TAppelShell &a : FauxShell.Appels)
             n += a.Message == NIM_DELETE;
         return n;
     };
@@ -803,22 +633,22 @@ TEST_F(TZoneSimulee, RetraitUneFoisEtParLeDestructeur)
         zone.Retire();
         EXPECT_FALSE(zone.Presente());
         ASSERT_EQ(retraits(), 1);
-        VerifieIdentite(Shell.Appels.back());
+        VerifieIdentite(FauxShell.Appels.back());
         zone.Retire();
         EXPECT_EQ(retraits(), 1) << "again: no call";
         EXPECT_EQ(zone.Modifie(Orange.Handle(), "autre"), 0u);
         EXPECT_FALSE(zone.Bulle("titre", "texte"));
-        EXPECT_EQ(Shell.Appels.size(), 2u) << "nothing more is sent for a removed icon";
+        EXPECT_EQ(FauxShell.Appels.size(), 2u) << "nothing more is sent for a removed icon";
     }
     EXPECT_EQ(retraits(), 1) << "the destructor of a removed icon sends nothing";
 
-    Shell.Appels.clear();
+    FauxShell.Appels.clear();
     {
         TUiZoneNotification zone;
         ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
     }
     ASSERT_EQ(retraits(), 1) << "the destructor removes the icon";
-    VerifieIdentite(Shell.Appels.back());
+    VerifieIdentite(FauxShell.Appels.back());
 }
 
 TEST_F(TZoneSimulee, ExplorerRedemarreLIconeRevientTelleQuelle)
@@ -828,17 +658,17 @@ TEST_F(TZoneSimulee, ExplorerRedemarreLIconeRevientTelleQuelle)
     EXPECT_FALSE(zone.TraiteMessage(::RegisterWindowMessageW(L"TaskbarCreated"))) << "nothing wanted yet";
     ASSERT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
     ASSERT_EQ(zone.Modifie(Orange.Handle(), "4 serveur(s) en erreur"), 0u);
-    Shell.Appels.clear();
+    FauxShell.Appels.clear();
     EXPECT_FALSE(zone.TraiteMessage(WM_TIMER));
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-    ASSERT_EQ(Shell.Appels.size(), 1u);
-    VerifieAjout(Shell.Appels[0], Orange.Handle(), "4 serveur(s) en erreur");
+    ASSERT_EQ(FauxShell.Appels.size(), 1u);
+    VerifieAjout(FauxShell.Appels[0], Orange.Handle(), "4 serveur(s) en erreur");
     EXPECT_TRUE(zone.Presente());
 
     zone.Retire();
-    Shell.Appels.clear();
+    FauxShell.Appels.clear();
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-    EXPECT_TRUE(Shell.Appels.empty()) << "a removed icon does not come back";
+    EXPECT_TRUE(FauxShell.Appels.empty()) << "a removed icon does not come back";
     EXPECT_FALSE(zone.Presente());
 }
 

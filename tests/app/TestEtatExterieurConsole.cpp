@@ -53,13 +53,13 @@ TEST_F(TestEtatExterieurConsole, PastilleEtIconeSuiventChaqueCycle)
     ASSERT_EQ(FauxShell.Pastilles.size(), 1u);
     EXPECT_TRUE(FauxShell.Pastilles[0].AvecIcone);
     EXPECT_EQ(FauxShell.Pastilles[0].Centre, TUiBarreDesTaches::CouleurRouge);
-    EXPECT_EQ(FauxShell.Pastilles[0].Texte, "1 serveur(s) en erreur");
+    EXPECT_EQ(FauxShell.Pastilles[0].TexteAnsi, "1 serveur(s) en erreur");
     // Explorer restarted: a new taskbar object, and the overlay set again on the new button.
     BoutonCree();
     EXPECT_EQ(FauxShell.ObjetsCrees, 2);
     ASSERT_EQ(FauxShell.Pastilles.size(), 2u);
     EXPECT_EQ(FauxShell.Pastilles[1].Centre, TUiBarreDesTaches::CouleurRouge);
-    EXPECT_EQ(FauxShell.Pastilles[1].Texte, "1 serveur(s) en erreur");
+    EXPECT_EQ(FauxShell.Pastilles[1].TexteAnsi, "1 serveur(s) en erreur");
     FauxShell.Pastilles.erase(FauxShell.Pastilles.begin());
 
     // All well: no overlay, a green icon, no balloon (an episode's end is no news).
@@ -103,7 +103,7 @@ TEST_F(TestEtatExterieurConsole, OrangeQuandLesRedemarragesSontSuspendusUneBulle
     BoutonCree();
     ASSERT_EQ(FauxShell.Pastilles.size(), 1u);
     EXPECT_EQ(FauxShell.Pastilles[0].Centre, TUiBarreDesTaches::CouleurOrange);
-    EXPECT_EQ(FauxShell.Pastilles[0].Texte, "5 serveur(s) en erreur");
+    EXPECT_EQ(FauxShell.Pastilles[0].TexteAnsi, "5 serveur(s) en erreur");
     EXPECT_EQ(Appels(NIM_MODIFY, false).back().CentreIcone, Couleur(TEtatGlobal::Suspendu));
     EXPECT_EQ(Appels(NIM_MODIFY, false).back().InfoBulle, "Surveille les services VESK : 5 en erreur sur 5");
     // One balloon for the cycle: three servers named, the rest counted, and the hold.
