@@ -288,6 +288,8 @@ class TForm1 : public TUiFenetre
     // The history's episodes shown as failures in the strips of the rows they name.
     void AppliqueHistoriqueFrise(const TLectureHistorique &lecture);
     LRESULT DessineFrise(NMLVCUSTOMDRAW &dessin);
+    // The buckets of a row's strip in a cell of that rectangle (with /frise).
+    [[nodiscard]] std::vector<uint8_t> EtatsCellule(const TSurveilleUnServeur &surveillant, const RECT &cellule) const;
     // The taskbar's messages and, with /zone-notification, the icon: made ready when the window is created.
     void PrepareEtatExterieur(bool zoneNotification);
     // At a cycle's end: the overlay, the icon and its tooltip from what the cycle saw, and its news in one balloon.

@@ -115,16 +115,21 @@ void TForm1::AvanceFrise()
 
 std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
 {
-    std::vector<uint8_t> etats;
     RECT cellule{};
     const TSurveilleUnServeur *const s = Surveillant(ligne);
     if (!Frise || !s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
-        return etats;
+        return {};
+    return EtatsCellule(*s, cellule);
+}
+
+std::vector<uint8_t> TForm1::EtatsCellule(const TSurveilleUnServeur &surveillant, const RECT &cellule) const
+{
+    std::vector<uint8_t> etats;
     const uint32_t n = TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule));
     const int64_t derniere = Frise->Case(MaintenantMs());
     etats.reserve(n);
     for (uint32_t seau = 0; seau < n; ++seau)
-        etats.push_back(static_cast<uint8_t>(s->Frise.EtatSeau(derniere, seau, n)));
+        etats.push_back(static_cast<uint8_t>(surveillant.Frise.EtatSeau(derniere, seau, n)));
     return etats;
 }
 
@@ -140,10 +145,11 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
             return CDRF_DODEFAULT;
         const int ligne = static_cast<int>(dessin.nmcd.dwItemSpec);
         RECT cellule{};
-        if (!ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+        const TSurveilleUnServeur *const s = Surveillant(ligne);
+        if (!s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
             return CDRF_DODEFAULT;
         try {
-            DessinFrise.Dessine(dessin.nmcd.hdc, cellule, EtatsFrise(ligne));
+            DessinFrise.Dessine(dessin.nmcd.hdc, cellule, EtatsCellule(*s, cellule));
         } catch (const std::exception &) {
             return CDRF_DODEFAULT;
         }

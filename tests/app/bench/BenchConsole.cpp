@@ -1026,20 +1026,19 @@ int FriseDixMille(const std::string &dossier)
                     cpu / cycles * 1e6 / n, static_cast<double>(memoire) / 1048576.0,
                     static_cast<double>(memoire) / n, static_cast<double>(octetsFrises) / n);
 
-        // One screen of rows drawn, at twenty places of the list.
+        // One screen of rows drawn, at twenty places of the list: the mean time in ms.
         const HWND h = form->ListViewServeurs.Handle();
-        double dessin = 0;
-        const int ecrans = 20;
-        for (int e = 0; e < ecrans; ++e) {
-            ListView_EnsureVisible(h, n * e / ecrans, FALSE);
-            LARGE_INTEGER d, f;
-            ::QueryPerformanceCounter(&d);
-            ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            ::QueryPerformanceCounter(&f);
-            dessin += Secondes(d, f);
-        }
+        const auto ecranMoyenMs = [h, n] {
+            const int ecrans = 20;
+            double dessin = 0;
+            for (int e = 0; e < ecrans; ++e) {
+                ListView_EnsureVisible(h, n * e / ecrans, FALSE);
+                dessin += Chrono([h] { ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
+            }
+            return dessin / ecrans * 1000;
+        };
         std::printf("  un ecran de %d lignes dessine en %.2f ms en moyenne\n", ListView_GetCountPerPage(h),
-                    dessin / ecrans * 1000);
+                    ecranMoyenMs());
 
         if (avecFrise) {
             // A history of 5 MB: episodes of the 10 000 servers over the last day.
@@ -1075,17 +1074,8 @@ int FriseDixMille(const std::string &dossier)
             std::printf("  historique de %.1f Mo (%zu episodes des 24 h) : lu et analyse hors de la fenetre en %.2f s, "
                         "montre dans les frises en %.3f s par le thread de la fenetre\n",
                         static_cast<double>(contenu.size()) / 1048576.0, episodes, Secondes(d, m), Secondes(m, f));
-            double dessinPlein = 0;
-            for (int e = 0; e < ecrans; ++e) {
-                ListView_EnsureVisible(h, n * e / ecrans, FALSE);
-                LARGE_INTEGER a, b;
-                ::QueryPerformanceCounter(&a);
-                ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                ::QueryPerformanceCounter(&b);
-                dessinPlein += Secondes(a, b);
-            }
             std::printf("  frises remplies par l'historique : un ecran dessine en %.2f ms en moyenne\n",
-                        dessinPlein / ecrans * 1000);
+                        ecranMoyenMs());
         }
         ::SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
         Pompe(0);
