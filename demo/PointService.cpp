@@ -62,10 +62,13 @@ bool Repond(SOCKET s, const TOptionsPointService &options) noexcept
         entete.Longueur2 = LongueurMaximale;
         return EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete);
     }
-    if (!EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete))
-        return false;
-    if (!EnvoieTout(s, texte.data(), texte.size()) || !EnvoieTout(s, options.Donnees2.data(), options.Donnees2.size()))
-        return false;
+    for (uint32_t copie = 0; copie <= options.ReponsesEnTrop; ++copie) {
+        if (!EnvoieTout(s, reinterpret_cast<const char *>(&entete), sizeof entete))
+            return false;
+        if (!EnvoieTout(s, texte.data(), texte.size()) ||
+            !EnvoieTout(s, options.Donnees2.data(), options.Donnees2.size()))
+            return false;
+    }
     if (options.FermeApresReponse) {
         ::shutdown(s, SD_SEND);
         return false;

@@ -30,6 +30,7 @@ struct TOptionsPointService
     bool LongueurNegative = false;
     bool FermeApresReponse = false;
     bool AnnonceSansDonnees = false; // the header announces two payloads of the largest size, none follows
+    uint32_t ReponsesEnTrop = 0;     // copies of each answer sent unasked right after it
 };
 
 // The key-line text answered for these options.

@@ -16,4 +16,4 @@ add_library(plateforme_ui STATIC
     ${CMAKE_CURRENT_LIST_DIR}/UiIcone.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiBarreDesTaches.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiZoneNotification.cpp)
-target_link_libraries(plateforme_ui PUBLIC comctl32 gdi32 user32 ole32 shell32 uuid)
+target_link_libraries(plateforme_ui PUBLIC plateforme_messages comctl32 gdi32 user32 ole32 shell32 uuid)

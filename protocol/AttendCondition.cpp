@@ -2,6 +2,7 @@
 
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
+#include "platform/MessagesRetenus.h"
 
 #include <windows.h>
 
@@ -48,6 +49,15 @@ TPasseMessages Passe(uint32_t dureeMaxMs, uint32_t filtres, const std::function<
         }
         if (EcartTicks(debut, ::GetTickCount()) >= dureeMaxMs) {
             passe.Coupee = true;
+            // The queue never emptied during the pass: what Windows holds back behind posted messages (input,
+            // painting, timers, the quit request) is taken now, so that neither the window nor a close waits for
+            // the flood to end.
+            const TMessagesRetenus retenus = TraiteMessagesRetenus((filtres & FiltreAttente::Clavier) != 0,
+                                                                   (filtres & FiltreAttente::Souris) != 0);
+            if (retenus.Quitter) {
+                ::PostQuitMessage(retenus.CodeSortie);
+                passe.Quitter = true;
+            }
             break;
         }
     }

@@ -112,7 +112,10 @@ void TGetInfoServeur::JugeDelai(uint32_t maintenant)
         TermineDemande(Code::DelaiDepasse);
         break;
     case TEtape::Reponse:
-        // A missing reply checks as 1460.
+        // A peer that missed its deadline may be sending something else without end: the next request connects
+        // again. A missing reply checks as 1460.
+        if (!ReponseRecue())
+            Client.Ferme();
         TermineDemande(VerifieReponse(Reponse));
         break;
     case TEtape::Aucune:

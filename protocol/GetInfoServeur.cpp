@@ -10,6 +10,11 @@ TGetInfoServeur::TGetInfoServeur(uint32_t filtreAttente)
              nullptr),
       FiltreAttente(filtreAttente)
 {
+    // The request that does not wait ends as soon as its reply can no longer come.
+    Client.SurRompue = [this] {
+        if (Etape == TEtape::Reponse)
+            TermineDemande(VerifieReponse(Reponse));
+    };
 }
 
 TGetInfoServeur::~TGetInfoServeur() = default;
@@ -17,6 +22,12 @@ TGetInfoServeur::~TGetInfoServeur() = default;
 void TGetInfoServeur::SurReponse(IConnexion &, const TEntete &entete, const std::vector<char> &donnees1,
                                  const std::vector<char> &)
 {
+    // One reply per request: a message that no request waits for (a second answer, a peer that keeps sending) is
+    // not taken, and the connection goes with it.
+    if (!AttenteReponse && Etape != TEtape::Reponse) {
+        Client.RompsConnexion();
+        return;
+    }
     Reponse = entete;
     if (entete.Commande == Commande::ReponseInfo)
         LitLignes(donnees1.data(), donnees1.size());
@@ -35,8 +46,14 @@ uint32_t TGetInfoServeur::DemandeInfo(const std::string &serveur, uint32_t delai
     const uint32_t envoi = EnvoieMessage(Client.Socket(), Commande::DemandeInfo, 0, 0, nullptr, 0, nullptr, 0);
     if (envoi != Code::Succes)
         return envoi;
-    // Its own result does not matter: the reply mark says whether something came.
-    (void)AttendCondition(delaiReponse, FiltreAttente, [this] { return ReponseRecue(); },
+    // Its own result does not matter: the reply mark says whether something came. A connection closed because its
+    // peer broke the protocol brings no reply any more.
+    AttenteReponse = true;
+    (void)AttendCondition(delaiReponse, FiltreAttente, [this] { return ReponseRecue() || Client.Rompue; },
                           [this] { return Client.TraiteSesEvenements(); });
+    AttenteReponse = false;
+    // A peer that missed its deadline may be sending something else without end: the next request connects again.
+    if (!ReponseRecue())
+        Client.Ferme();
     return VerifieReponse(Reponse);
 }

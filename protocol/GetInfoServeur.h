@@ -23,7 +23,7 @@ class TGetInfoServeur : public TChampsInfoServeur
     TGetInfoServeur &operator=(const TGetInfoServeur &) = delete;
 
     // Connects (or keeps the connection), sends the request and waits for the reply: 0, a connection or send
-    // result, 1460 when nothing came, the reply's Param1, or 13.
+    // result, 1460 when nothing came (the connection is then closed), the reply's Param1, or 13.
     [[nodiscard]] uint32_t DemandeInfo(const std::string &serveur, uint32_t delaiReponse, uint32_t delaiConnexion);
     // The same request without waiting, for a caller that asks many servers at once: started here, then moved on
     // by the socket's events and the name's resolution, with the same steps and result codes as DemandeInfo. Each
@@ -51,7 +51,8 @@ class TGetInfoServeur : public TChampsInfoServeur
 
     // The reply mark: a message arrived since the request was sent.
     [[nodiscard]] bool ReponseRecue() const noexcept { return Reponse.Magique != 0; }
-    // Takes every complete message; decodes the key lines of a reply 18586.
+    // Takes the message a request waits for and decodes the key lines of a reply 18586; a message no request
+    // waits for closes the connection.
     void SurReponse(IConnexion &connexion, const TEntete &entete, const std::vector<char> &donnees1,
                     const std::vector<char> &donnees2);
 
@@ -72,6 +73,8 @@ class TGetInfoServeur : public TChampsInfoServeur
     void TermineDemande(uint32_t code);
 
     TEtape Etape = TEtape::Aucune;
+    // DemandeInfo waits for its reply.
+    bool AttenteReponse = false;
     uint32_t DelaiReponseAsynchrone = 0;
     uint32_t DelaiConnexionAsynchrone = 0;
     uint32_t DebutEtape = 0; // tick count at which the current deadline's time started

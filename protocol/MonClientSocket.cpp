@@ -12,6 +12,8 @@ TMonClientSocket::TMonClientSocket(TSurReponse surReponse, TSurProgression surPr
     : TReception(std::move(surReponse), std::move(surProgression))
 {
     Reinitialise();
+    // A peer that broke the protocol is not read any further: the next request connects again, as a first one does.
+    SurRupture = [this] { RompsConnexion(); };
     OnRead = [this](TClientWinSocket &connexion) { SurLecture(connexion); };
     OnError = [this](TClientWinSocket &connexion, TEvenementErreur evenement, int32_t &numero) {
         SurErreur(connexion, evenement, numero);
@@ -32,6 +34,18 @@ TMonClientSocket::~TMonClientSocket()
 void TMonClientSocket::Ferme() noexcept
 {
     Close();
+}
+
+void TMonClientSocket::RompsConnexion() noexcept
+{
+    Ferme();
+    Rompue = true;
+    if (SurRompue) {
+        try {
+            SurRompue();
+        } catch (const std::exception &) {
+        }
+    }
 }
 
 void TMonClientSocket::SurLecture(TClientWinSocket &connexion) noexcept
@@ -99,8 +113,10 @@ uint32_t TMonClientSocket::DebuteConnexion(const std::string &adresse, int32_t p
             return Code::WsaNonConnecte;
     }
     // A message left incomplete by an earlier connection must not be continued with this one's bytes.
-    if (!Active())
+    if (!Active()) {
         Reinitialise();
+        Rompue = false;
+    }
     if (Open() != 0)
         return DerniereErreurOu(Code::WsaConnexionRefusee);
     return Code::Succes;

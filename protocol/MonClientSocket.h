@@ -1,6 +1,7 @@
 #pragma once
 // The client end of the service information protocol: connects by name or address within a time-out, keeps the
-// connection for the next request, and hands every complete message to its owner.
+// connection for the next request, and hands every complete message to its owner. A peer that breaks the protocol
+// (a header that cannot be taken) loses its connection.
 #include "platform/ClientSocket.h"
 #include "protocol/AttendCondition.h"
 #include "protocol/Reception.h"
@@ -22,6 +23,10 @@ class TMonClientSocket : public TClientSocket, public TReception
     // comes later (EstConnecteOuEnErreur).
     [[nodiscard]] uint32_t DebuteConnexion(const std::string &adresse, int32_t port);
     void Ferme() noexcept;
+    // Closes a connection whose peer broke the protocol (sent a header that cannot be taken, or a message nobody
+    // asked for): nothing it sends can be trusted any more, and a peer that keeps sending would keep this thread's
+    // queue full of its read events.
+    void RompsConnexion() noexcept;
     // Read event: reassembles the stream into messages.
     void SurLecture(TClientWinSocket &connexion) noexcept;
     // Error event: keeps the number for Connecte and tells the platform not to raise it.
@@ -38,4 +43,8 @@ class TMonClientSocket : public TClientSocket, public TReception
     int32_t DerniereErreur = 0;
     // Called, when set, once the connection is made or an error has been kept: for owners that do not wait.
     std::function<void()> SurChangement;
+    // The connection was closed because its peer broke the protocol; false again at the next attempt.
+    bool Rompue = false;
+    // Called, when set, once the connection was closed for that: the reply can no longer come on it.
+    std::function<void()> SurRompue;
 };

@@ -46,7 +46,17 @@ bool TReception::LitEntete(IConnexion &connexion) noexcept
         return false;
     Entete = lu;
     if (!EnteteAcceptable(Entete, n)) {
-        Abandonne(connexion);
+        if (!SurRupture) {
+            Abandonne(connexion);
+            return false;
+        }
+        // Nothing this peer sends on this connection can be trusted to start a message again, and one that keeps
+        // sending would keep the thread's queue full of its read events: the connection goes.
+        Reinitialise();
+        try {
+            SurRupture();
+        } catch (const std::exception &) {
+        }
         return false;
     }
     // The buffers grow with what arrives (Complete), not with what the header announces: many peers announcing

@@ -14,6 +14,8 @@ using TSurReponse = std::function<void(IConnexion &connexion, const TEntete &ent
                                        const std::vector<char> &donnees2)>;
 // Called with 0 and the bytes of the second payload received so far.
 using TSurProgression = std::function<void(int32_t, int32_t)>;
+// Called when the peer broke the protocol (a header that cannot be taken): the owner closes the connection.
+using TSurRupture = std::function<void()>;
 
 class TReception
 {
@@ -33,6 +35,8 @@ class TReception
 
     TSurReponse SurReponse;
     TSurProgression SurProgression;
+    // Unset, what is readable is thrown away and the next header is looked for in what comes after.
+    TSurRupture SurRupture;
     TEntete Entete;
     int32_t Phase = PhaseEntete;
     std::vector<char> Donnees1;

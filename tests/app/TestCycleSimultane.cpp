@@ -816,8 +816,8 @@ TEST_F(TestCycleSimultane, DateDuServicePriseQuandLaRequeteFinit)
 
 TEST_F(TestCycleSimultane, UnPairQuiEnvoieSansFinNeRetientNiLaFenetreNiLesDelais)
 {
-    // A foreign program on port 5010: once asked, it sends bytes that never make a message, without end. Its
-    // connection's read events never stop coming.
+    // A foreign program on port 5010: once asked, it sends bytes that never make a message, without end. Were its
+    // connection kept, its read events would never stop coming.
     for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
         SCOPED_TRACE(simultanes);
         std::atomic<uint64_t> envoyes{0};
@@ -844,11 +844,10 @@ TEST_F(TestCycleSimultane, UnPairQuiEnvoieSansFinNeRetientNiLaFenetreNiLesDelais
         f.TimerDog.Arrete();
         const HWND fenetre = f.Handle();
         std::thread guet([&] {
-            for (int i = 0; i < 2000 && envoyes < 4 * 1024 * 1024; ++i)
+            for (int i = 0; i < 2000 && envoyes == 0; ++i)
                 ::Sleep(10);
             DWORD_PTR r = 0;
-            servie = envoyes >= 4 * 1024 * 1024 &&
-                     ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0;
+            servie = envoyes > 0 && ::SendMessageTimeoutA(fenetre, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r) != 0;
         });
         {
             const TGardeCycle garde(90000, "le cycle face au flot");
@@ -856,11 +855,13 @@ TEST_F(TestCycleSimultane, UnPairQuiEnvoieSansFinNeRetientNiLaFenetreNiLesDelais
         }
         guet.join();
         EXPECT_TRUE(servie);
-        // The flooding server's reply time-out ran as any other's, and the rows after it were asked.
+        // The flooding server failed as a silent one does, and the rows after it were asked.
         EXPECT_THAT(LignesCycle(), ElementsAre(AllOf(StartsWith("127.0.5.85    ["), HasSubstr(A("] Erreur n°1460 : "))),
                                                AllOf(StartsWith("127.0.5.86    ["), HasSubstr(A("] Erreur n°1460 : ")))));
         EXPECT_EQ(f.ListViewServeurs.Image(2), TForm1::ImageOk);
         EXPECT_EQ(repond.NombreDemandes(), 1u);
+        // Its first bytes broke the protocol: its connection went with them, and the flood with it.
+        EXPECT_FALSE(f.Surveillant(0)->InfoServeur->Client.Active());
         flot.Arrete();
         // Closed by a sent message: under Wine, the read events the flood has queued pass before posted messages
         // for a long while after it stops, and a posted close would wait behind them.

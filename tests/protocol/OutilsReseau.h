@@ -7,10 +7,51 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+
+// Bounds a wait of the test's own: when delaiMs pass before the guard is gone, the test fails with `quoi` and a
+// quit request ends the wait.
+class TGardeAttente
+{
+  public:
+    TGardeAttente(DWORD delaiMs, std::string quoi) : Quoi(std::move(quoi)), Delai(delaiMs)
+    {
+        const DWORD thread = ::GetCurrentThreadId();
+        Fil = std::thread([this, thread] {
+            std::unique_lock<std::mutex> verrou(Verrou);
+            if (Fin.wait_for(verrou, std::chrono::milliseconds(Delai), [this] { return Fini; }))
+                return;
+            ADD_FAILURE() << Quoi << " : pas fini en " << Delai << " ms";
+            ::PostThreadMessageA(thread, WM_QUIT, 0, 0);
+        });
+    }
+    ~TGardeAttente()
+    {
+        {
+            const std::lock_guard<std::mutex> garde(Verrou);
+            Fini = true;
+        }
+        Fin.notify_all();
+        Fil.join();
+    }
+    TGardeAttente(const TGardeAttente &) = delete;
+    TGardeAttente &operator=(const TGardeAttente &) = delete;
+
+  private:
+    std::string Quoi;
+    DWORD Delai;
+    std::mutex Verrou;
+    std::condition_variable Fin;
+    bool Fini = false;
+    std::thread Fil;
+};
 
 // Dispatches the thread's messages for a while, so socket events get handled.
 inline void Pompe(uint32_t ms)

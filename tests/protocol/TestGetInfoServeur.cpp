@@ -93,7 +93,7 @@ TEST(DemandeInfo, AutreCommandeRendParam1Ou13)
     }
 }
 
-TEST(DemandeInfo, SansReponseDelaiDepasseConnexionGardee)
+TEST(DemandeInfo, SansReponseDelaiDepasseConnexionFermee)
 {
     TOptionsPointService options;
     options.Muet = true;
@@ -104,26 +104,72 @@ TEST(DemandeInfo, SansReponseDelaiDepasseConnexionGardee)
     const DWORD debut = ::GetTickCount();
     EXPECT_EQ(info.DemandeInfo(Adresse(90), 400, 5000), Code::DelaiDepasse);
     EXPECT_GT(::GetTickCount() - debut, 400u);
-    EXPECT_TRUE(info.Client.Active());
+    // A peer that missed its deadline may send anything, without end: its connection goes, and the next request
+    // connects again.
+    EXPECT_FALSE(info.Client.Active());
     EXPECT_EQ(info.DemandeInfo(Adresse(90), 100, 5000), Code::DelaiDepasse);
-    // The second request went out on the same connection.
     EXPECT_EQ(AttendCondition(5000, 0, [&] { return pair.NombreDemandes() == 2; }), Code::Succes);
-    EXPECT_EQ(pair.NombreConnexions(), 1u);
+    EXPECT_EQ(pair.NombreConnexions(), 2u);
 }
 
-TEST(DemandeInfo, ReponseTardiveDecodeeQuandMeme)
+TEST(DemandeInfo, ReponseTardivePerdueAvecSaConnexion)
 {
     TOptionsPointService options;
     // Late by far more than the wait, even on a busy machine.
-    options.Retard = 2000;
+    options.Retard = 1000;
     options.DateService = "tardive";
     TPointService pair;
     ASSERT_EQ(pair.Demarre(Adresse(91), 5010, options), 0u);
     TGetInfoServeur info(0);
     EXPECT_EQ(info.DemandeInfo(Adresse(91), 200, 5000), Code::DelaiDepasse);
     EXPECT_EQ(info.DateService, "");
-    (void)AttendCondition(10000, 0, [&] { return info.ReponseRecue(); });
+    Pompe(1500);
+    EXPECT_FALSE(info.ReponseRecue());
+    EXPECT_EQ(info.DateService, "");
+    // The next request is answered on a connection of its own.
+    EXPECT_EQ(info.DemandeInfo(Adresse(91), 5000, 5000), Code::Succes);
     EXPECT_EQ(info.DateService, "tardive");
+    EXPECT_EQ(pair.NombreConnexions(), 2u);
+}
+
+TEST(DemandeInfo, MessageNonDemandeFermeLaConnexionSansRienChanger)
+{
+    // The answer, then two more copies that nobody asked for.
+    TOptionsPointService options;
+    options.ReponsesEnTrop = 2;
+    options.DateService = "02/03/2026 04:05:06";
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(89), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    ASSERT_EQ(info.DemandeInfo(Adresse(89), 5000, 5000), Code::Succes);
+    EXPECT_EQ(AttendCondition(5000, 0, [&] { return !info.Client.Active(); }), Code::Succes);
+    EXPECT_EQ(info.DateService, "02/03/2026 04:05:06");
+    EXPECT_EQ(info.DemandeInfo(Adresse(89), 5000, 5000), Code::Succes);
+    EXPECT_EQ(pair.NombreConnexions(), 2u);
+}
+
+TEST(DemandeInfo, PairQuiRompLeProtocoleFinitLaDemandeSansAttendreSonDelai)
+{
+    // Bytes that never make a header, as soon as the connection is made: no reply can come any more, and the
+    // request ends at once, with the result of a missing reply, however long the reply's time-out.
+    TPairBrut pair(Adresse(88).c_str(), 5010, std::string(100, '\xAB'), false);
+    TPairBrut autre(Adresse(87).c_str(), 5010, std::string(100, '\xAB'), false);
+    ASSERT_TRUE(pair.Pret() && autre.Pret());
+    {
+        TGetInfoServeur info(0);
+        const TGardeAttente garde(30000, "la demande face au pair qui rompt le protocole");
+        EXPECT_EQ(info.DemandeInfo(Adresse(88), AttenteIllimitee, 5000), Code::DelaiDepasse);
+        EXPECT_FALSE(info.Client.Active());
+    }
+    {
+        TGetInfoServeur info(0);
+        bool fini = false;
+        info.LanceDemande(Adresse(87), 600000, 5000, [&fini] { fini = true; });
+        const TGardeAttente garde(30000, "la demande sans attente face au pair qui rompt le protocole");
+        ASSERT_EQ(AttendCondition(AttenteIllimitee, 0, [&] { return fini; }), Code::Succes);
+        EXPECT_EQ(info.ResultatDemande(), Code::DelaiDepasse);
+        EXPECT_FALSE(info.Client.Active());
+    }
 }
 
 int TicksMinuterie = 0;
@@ -231,4 +277,5 @@ TEST(DemandeInfoSansAttente, SansReponseAuDelaDuDelai1460)
     EXPECT_TRUE(fini);
     EXPECT_EQ(info.ResultatDemande(), Code::DelaiDepasse);
     EXPECT_EQ(info.DelaiRestant(::GetTickCount()), AttenteIllimitee);
+    EXPECT_FALSE(info.Client.Active());
 }

@@ -133,32 +133,25 @@ TEST_F(Client, NouvelleConnexionApresFermetureDuPair)
     EXPECT_EQ(pair.NombreConnexions(), 2u);
 }
 
-TEST_F(Client, EnteteEnDeuxMorceauxRejete)
+TEST_F(Client, EnteteEnDeuxMorceauxRejeteEtConnexionFermee)
 {
-    // A reply whose header's first 10 bytes come alone; the rest follows once the client has read them.
+    // A reply whose header's first 10 bytes come alone; the rest would follow once the client has read them.
     const std::string texte = TexteReponse({});
     const std::string reponse = Entete(static_cast<int32_t>(texte.size()), 0) + texte;
     TPairBrut pair("127.0.1.17", 5010, reponse.substr(0, 10), false);
     ASSERT_TRUE(pair.Pret());
-    // Read events that found bytes waiting.
-    int lecturesAvecOctets = 0;
-    auto lecture = C.OnRead;
-    C.OnRead = [&, lecture](TClientWinSocket &s) {
-        u_long enAttente = 0;
-        if (::ioctlsocket(C.Handle(), FIONREAD, &enAttente) == 0 && enAttente > 0)
-            ++lecturesAvecOctets;
-        lecture(s);
-    };
     ASSERT_EQ(C.Connecte("127.0.1.17", 5010, 2000), Code::Succes);
-    ASSERT_EQ(AttendCondition(5000, 0, [&] { return lecturesAvecOctets >= 1; }), Code::Succes);
+    // A header that one receive did not bring whole cannot be taken: the connection goes with it, so that nothing
+    // that follows on it is read as a message.
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return !C.Active(); }), Code::Succes);
     pair.Envoie(reponse.substr(10));
-    ASSERT_EQ(AttendCondition(5000, 0, [&] { return lecturesAvecOctets >= 2; }), Code::Succes);
     Pompe(300);
     EXPECT_TRUE(Recus.empty());
     EXPECT_EQ(C.Phase, TReception::PhaseEntete);
+    EXPECT_EQ(C.Handle(), INVALID_SOCKET);
 }
 
-TEST_F(Client, EntetesInvalidesRejetes)
+TEST_F(Client, EntetesInvalidesRejetesEtConnexionFermee)
 {
     TOptionsPointService magique;
     magique.MagiqueFausse = true;
@@ -173,7 +166,28 @@ TEST_F(Client, EntetesInvalidesRejetes)
         EXPECT_TRUE(Recus.empty());
         EXPECT_EQ(C.Phase, TReception::PhaseEntete);
         EXPECT_TRUE(C.Donnees1.empty());
+        EXPECT_FALSE(C.Active());
+        // The next request connects again, as a first one does.
+        Demande(adresse.c_str(), 500);
+        EXPECT_EQ(pair.NombreConnexions(), 2u);
     }
+}
+
+TEST_F(Client, PairQuiEnvoieSansFinApresUnEnteteRejetePerdSaConnexion)
+{
+    // A foreign program that answers the request with bytes that never make a message, without end. Once its first
+    // bytes were read, not one more read event of it is handled.
+    const std::string dechets(64 * 1024, '\xAB');
+    TPairBrut pair("127.0.1.24", 5010, dechets, false);
+    ASSERT_TRUE(pair.Pret());
+    for (int i = 0; i < 50; ++i)
+        pair.Envoie(dechets);
+    ASSERT_EQ(C.Connecte("127.0.1.24", 5010, 2000), Code::Succes);
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return Lectures > 0; }), Code::Succes);
+    const int lectures = Lectures;
+    Pompe(500);
+    EXPECT_EQ(Lectures, lectures);
+    EXPECT_FALSE(C.Active());
 }
 
 TEST_F(Client, EnteteSansDonneesLivreAussitot)
