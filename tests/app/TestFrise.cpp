@@ -209,7 +209,8 @@ TEST(Frise, UnSeauNeChangeDeCouleurQuAvecUnNouvelEtat)
     EXPECT_TRUE(f.Note(echelle, T0 + 20000, E::Echec, 1));
     EXPECT_FALSE(f.Note(echelle, T0 + 30000, E::Reussite)); // green under red: nothing to redraw
     EXPECT_TRUE(f.Note(echelle, T0 + echelle.DureeCaseMs(), E::Reussite)); // a new slot
-    EXPECT_GE(f.Octets(), CasesFrise * sizeof(TFrise::TCase));
+    // The older slots are packed on the heap, and counted.
+    EXPECT_GT(f.Octets(), sizeof(TFrise));
 }
 
 TEST(EtatGlobal, EtatEtTextes)
