@@ -32,6 +32,7 @@ constexpr unsigned BitsMaxCase = 1 + BitsEtats + 1 + 4 + 3 * 8;
 constexpr int EcartMinPrincipal = -8, EcartMaxPrincipal = 7;
 constexpr int EcartMinTentatives = -2, EcartMaxTentatives = 1;
 constexpr uint32_t SerieMax = 32;
+constexpr uint32_t SansSerie = UINT32_MAX;
 // The index of no code: a failure whose code is not among the packet's (see CodesMaxFrise).
 constexpr uint32_t SansCode = CodesMaxFrise;
 static_assert(CodesMaxFrise < 16, "a code's index takes 4 bits");
@@ -39,6 +40,8 @@ static_assert(CodesMaxFrise < 16, "a code's index takes 4 bits");
 constexpr size_t OctetsMaxPaquet = 1 + 4 * CodesMaxFrise + ((CasesFrise - 1) * BitsMaxCase + 7) / 8;
 // Room a packet keeps to grow into, so that the ring moving on seldom asks for a new block.
 constexpr size_t MargePaquet = 32;
+// The slots the ring moves past that the packet may still hold: it is rewritten once in so many moves.
+constexpr uint32_t CasesPasseesMax = 32;
 
 // The strongest state among the bits.
 TEtatFrise PlusFort(uint8_t drapeaux) noexcept
@@ -66,48 +69,62 @@ int64_t DivisionBasse(int64_t a, int64_t b) noexcept
 class TEcrivainBits
 {
   public:
-    explicit TEcrivainBits(uint8_t *debut) noexcept : Debut(debut), Fin(debut) {}
+    // Writing goes on from the `bits` lowest bits of `partiel`, the byte at `debut` being rewritten.
+    TEcrivainBits(uint8_t *debut, uint8_t partiel, unsigned bits) noexcept
+        : Fin(debut), Accumule(partiel & ((1u << bits) - 1)), Nombre(bits)
+    {
+    }
     void Ecrit(uint32_t valeur, unsigned bits) noexcept
     {
         Accumule |= static_cast<uint64_t>(valeur) << Nombre;
         Nombre += bits;
+        Total += bits;
         while (Nombre >= 8) {
             *Fin++ = static_cast<uint8_t>(Accumule);
             Accumule >>= 8;
             Nombre -= 8;
         }
     }
-    [[nodiscard]] size_t Termine() noexcept
+    [[nodiscard]] uint32_t Ecrits() const noexcept { return Total; }
+    // The bits written, the last byte's included.
+    uint32_t Termine() noexcept
     {
         if (Nombre != 0)
-            *Fin++ = static_cast<uint8_t>(Accumule);
-        Accumule = 0;
-        Nombre = 0;
-        return static_cast<size_t>(Fin - Debut);
+            *Fin = static_cast<uint8_t>(Accumule);
+        return Total;
     }
 
   private:
-    uint8_t *Debut;
     uint8_t *Fin;
-    uint64_t Accumule = 0;
-    unsigned Nombre = 0;
+    uint64_t Accumule;
+    unsigned Nombre;
+    uint32_t Total = 0;
 };
 
 class TLecteurBits
 {
   public:
     TLecteurBits(const uint8_t *debut, const uint8_t *fin) noexcept : P(debut), Fin(fin) {}
-    // Past the end, zeros: a packet never ends inside a record.
-    uint32_t Lit(unsigned bits) noexcept
+    // At least a whole record ready to be taken. Past the end, zeros: a packet never ends inside a record.
+    void Remplit() noexcept
     {
-        while (Nombre < bits) {
+        while (Nombre <= 56) {
             Accumule |= static_cast<uint64_t>(P < Fin ? *P++ : 0) << Nombre;
             Nombre += 8;
         }
+    }
+    // Bits made ready by Remplit.
+    uint32_t Prend(unsigned bits) noexcept
+    {
         const auto valeur = static_cast<uint32_t>(Accumule & ((uint64_t{1} << bits) - 1));
         Accumule >>= bits;
         Nombre -= bits;
         return valeur;
+    }
+    uint32_t Lit(unsigned bits) noexcept
+    {
+        Remplit();
+        return Prend(bits);
     }
 
   private:
@@ -117,80 +134,188 @@ class TLecteurBits
     unsigned Nombre = 0;
 };
 
-uint8_t &Principal(uint8_t etats, uint8_t &reussites, uint8_t &echecs) noexcept
+uint32_t NombreCodes(const std::vector<uint8_t> &paquet) noexcept
 {
-    return (etats & BitEchec) != 0 ? echecs : reussites;
+    return paquet.empty() ? 0 : std::min<uint32_t>(paquet[0], CodesMaxFrise);
+}
+
+int32_t CodeDuPaquet(const std::vector<uint8_t> &paquet, uint32_t i) noexcept
+{
+    const size_t o = 1 + 4 * static_cast<size_t>(i);
+    return static_cast<int32_t>(static_cast<uint32_t>(paquet[o]) | static_cast<uint32_t>(paquet[o + 1]) << 8 |
+                                static_cast<uint32_t>(paquet[o + 2]) << 16 |
+                                static_cast<uint32_t>(paquet[o + 3]) << 24);
+}
+
+void EcritCode(uint8_t *o, int32_t code) noexcept
+{
+    for (unsigned octet = 0; octet < 4; ++octet)
+        o[octet] = static_cast<uint8_t>(static_cast<uint32_t>(code) >> (8 * octet));
+}
+
+// A packet's block: exactly what it needs and a little room to grow, never more than MargePaquet spare.
+void Reserve(std::vector<uint8_t> &v, size_t taille)
+{
+    v.reserve(taille + MargePaquet / 2);
 }
 } // namespace
 
-// The whole ring plain: [0] is the slot Derniere - CasesFrise + 1, [CasesFrise - 1] the newest.
+// The whole ring plain: [0] is the oldest slot, [CasesFrise - 1] the newest.
 struct TFrise::TAnneau
 {
-    std::array<TCase, CasesFrise> Cases{};
+    std::array<TCase, CasesFrise> Cases;
 };
 
 // Reads the packet's records one after the other.
 class TFrise::TLecteur
 {
   public:
-    explicit TLecteur(const std::vector<uint8_t> &paquet) noexcept : Bits(paquet.data(), paquet.data() + paquet.size())
+    explicit TLecteur(const std::vector<uint8_t> &paquet) noexcept
+        : Bits(paquet.data() + std::min(paquet.size(), 1 + 4 * static_cast<size_t>(NombreCodes(paquet))),
+               paquet.data() + paquet.size()),
+          NbCodes(NombreCodes(paquet))
     {
-        if (paquet.empty())
-            return;
-        NbCodes = std::min<uint32_t>(paquet[0], CodesMaxFrise);
-        size_t o = 1;
-        for (uint32_t i = 0; i < NbCodes && o + 4 <= paquet.size(); ++i, o += 4)
-            Codes[i] = static_cast<int32_t>(
-                static_cast<uint32_t>(paquet[o]) | static_cast<uint32_t>(paquet[o + 1]) << 8 |
-                static_cast<uint32_t>(paquet[o + 2]) << 16 | static_cast<uint32_t>(paquet[o + 3]) << 24);
-        Bits = TLecteurBits(paquet.data() + std::min(o, paquet.size()), paquet.data() + paquet.size());
+        for (uint32_t i = 0; i < NbCodes; ++i)
+            Codes[i] = CodeDuPaquet(paquet, i);
     }
 
     // The next record: `nombre` slots alike, `c` each one's content (nothing seen: Drapeaux 0).
     void Suivant(TCase &c, uint32_t &nombre) noexcept
     {
         nombre = 1;
-        if (Bits.Lit(1) != 0) {
-            Etats = static_cast<uint8_t>(Bits.Lit(BitsEtats));
-            if (Bits.Lit(1) != 0)
-                IndexCode = Bits.Lit(4);
-            Reussites = (Etats & BitReussite) != 0 ? static_cast<uint8_t>(Bits.Lit(8)) : 0;
-            Echecs = (Etats & BitEchec) != 0 ? static_cast<uint8_t>(Bits.Lit(8)) : 0;
-            Redemarrages = (Etats & BitRedemarrage) != 0 ? static_cast<uint8_t>(Bits.Lit(8)) : 0;
-        } else if (Bits.Lit(1) != 0) {
-            Etats = static_cast<uint8_t>((Etats & ~BitRedemarrage) | (Bits.Lit(1) != 0 ? BitRedemarrage : 0));
-            uint8_t &principal = Principal(Etats, Reussites, Echecs);
-            principal = static_cast<uint8_t>(principal + static_cast<int>(Bits.Lit(4)) + EcartMinPrincipal);
-            Redemarrages = static_cast<uint8_t>(Redemarrages + static_cast<int>(Bits.Lit(2)) + EcartMinTentatives);
+        Bits.Remplit();
+        if (Bits.Prend(1) != 0) {
+            Etats = Bits.Prend(BitsEtats);
+            if (Bits.Prend(1) != 0)
+                IndexCode = Bits.Prend(4);
+            Reussites = (Etats & BitReussite) != 0 ? Bits.Prend(8) : 0;
+            Echecs = (Etats & BitEchec) != 0 ? Bits.Prend(8) : 0;
+            Redemarrages = (Etats & BitRedemarrage) != 0 ? Bits.Prend(8) : 0;
+        } else if (Bits.Prend(1) != 0) {
+            Etats = (Etats & ~uint32_t{BitRedemarrage}) | (Bits.Prend(1) != 0 ? BitRedemarrage : 0u);
+            const uint32_t ecart = Bits.Prend(4) + static_cast<uint32_t>(EcartMinPrincipal);
+            if ((Etats & BitEchec) != 0)
+                Echecs = (Echecs + ecart) & 0xFF;
+            else
+                Reussites = (Reussites + ecart) & 0xFF;
+            Redemarrages = (Redemarrages + Bits.Prend(2) + static_cast<uint32_t>(EcartMinTentatives)) & 0xFF;
         } else {
-            const bool repete = Bits.Lit(1) != 0;
-            nombre = Bits.Lit(5) + 1;
+            const bool repete = Bits.Prend(1) != 0;
+            nombre = Bits.Prend(5) + 1;
             if (!repete) {
                 c = TCase{};
                 return;
             }
         }
-        c.Drapeaux = Etats;
-        c.Reussites = Reussites;
-        c.Echecs = Echecs;
-        c.Redemarrages = Redemarrages;
-        c.Code = 0;
-        if ((Etats & BitEchec) != 0 && IndexCode < NbCodes) {
-            c.Drapeaux |= BitCode;
-            c.Code = Codes[IndexCode];
-        }
+        const bool code = (Etats & BitEchec) != 0 && IndexCode < NbCodes;
+        c = TCase{static_cast<uint8_t>(Etats | (code ? BitCode : 0)), static_cast<uint8_t>(Reussites),
+                  static_cast<uint8_t>(Echecs), static_cast<uint8_t>(Redemarrages), code ? Codes[IndexCode] : 0};
     }
 
   private:
     TLecteurBits Bits;
+    uint32_t NbCodes;
     int32_t Codes[CodesMaxFrise] = {};
-    uint32_t NbCodes = 0;
     // The reference: the last slot that saw something.
-    uint8_t Etats = 0;
-    uint8_t Reussites = 0;
-    uint8_t Echecs = 0;
-    uint8_t Redemarrages = 0;
-    uint32_t IndexCode = SansCode;
+    uint32_t Etats = 0, Reussites = 0, Echecs = 0, Redemarrages = 0, IndexCode = SansCode;
+};
+
+// Writes records from a reference on: the packet's whole rewrite, or slots added at its end.
+class TFrise::TEncodeur
+{
+  public:
+    TEncodeur(uint8_t *sortie, uint8_t partiel, unsigned bitsPartiel, const TReference &reference) noexcept
+        : Reference(reference), Bits(sortie, partiel, bitsPartiel)
+    {
+    }
+
+    // One slot, a failing slot's code having index `index` (SansCode: none).
+    void Ajoute(const TCase &c, uint32_t index) noexcept
+    {
+        TReference &r = Reference;
+        const auto etats = static_cast<uint8_t>(c.Drapeaux & MasqueEtats);
+        if (etats == 0) {
+            Serie(false);
+            return;
+        }
+        if ((etats & BitEchec) == 0)
+            index = r.IndexCode;
+        if (etats == r.Etats && c.Reussites == r.Reussites && c.Echecs == r.Echecs &&
+            c.Redemarrages == r.Redemarrages && index == r.IndexCode) {
+            Serie(true);
+            return;
+        }
+        TermineSerie();
+        DerniereSerie = SansSerie;
+        const bool enPanne = (etats & BitEchec) != 0;
+        const int ecartPrincipal = enPanne ? c.Echecs - r.Echecs : c.Reussites - r.Reussites;
+        const int ecartTentatives = c.Redemarrages - r.Redemarrages;
+        if (((etats ^ r.Etats) & ~BitRedemarrage) == 0 && index == r.IndexCode &&
+            (enPanne ? c.Reussites == r.Reussites : c.Echecs == r.Echecs) && ecartPrincipal >= EcartMinPrincipal &&
+            ecartPrincipal <= EcartMaxPrincipal && ecartTentatives >= EcartMinTentatives &&
+            ecartTentatives <= EcartMaxTentatives) {
+            Bits.Ecrit(2, 2);
+            Bits.Ecrit((etats & BitRedemarrage) != 0 ? 1 : 0, 1);
+            Bits.Ecrit(static_cast<uint32_t>(ecartPrincipal - EcartMinPrincipal), 4);
+            Bits.Ecrit(static_cast<uint32_t>(ecartTentatives - EcartMinTentatives), 2);
+        } else {
+            Bits.Ecrit(1, 1);
+            Bits.Ecrit(etats, BitsEtats);
+            const bool nouveauCode = index != r.IndexCode;
+            Bits.Ecrit(nouveauCode ? 1 : 0, 1);
+            if (nouveauCode)
+                Bits.Ecrit(index, 4);
+            if ((etats & BitReussite) != 0)
+                Bits.Ecrit(c.Reussites, 8);
+            if (enPanne)
+                Bits.Ecrit(c.Echecs, 8);
+            if ((etats & BitRedemarrage) != 0)
+                Bits.Ecrit(c.Redemarrages, 8);
+        }
+        r = TReference{etats, c.Reussites, c.Echecs, c.Redemarrages, static_cast<uint8_t>(index)};
+    }
+
+    // The packet's last record was a run: it is written again, longer.
+    void Reprend(bool repete, uint32_t nombre) noexcept
+    {
+        SerieRepete = repete;
+        NombreSerie = nombre;
+    }
+
+    // The bits written since the start, the pending run's included.
+    uint32_t Termine() noexcept
+    {
+        TermineSerie();
+        return Bits.Termine();
+    }
+
+    TReference Reference;
+    // Where the last record written begins when it is a run, in bits from the start (SansSerie: it is not).
+    uint32_t DerniereSerie = SansSerie;
+
+  private:
+    void Serie(bool repete) noexcept
+    {
+        if (NombreSerie != 0 && SerieRepete != repete)
+            TermineSerie();
+        SerieRepete = repete;
+        ++NombreSerie;
+    }
+    void TermineSerie() noexcept
+    {
+        while (NombreSerie != 0) {
+            const uint32_t n = std::min(NombreSerie, SerieMax);
+            DerniereSerie = Bits.Ecrits();
+            Bits.Ecrit(0, 2);
+            Bits.Ecrit(SerieRepete ? 1 : 0, 1);
+            Bits.Ecrit(n - 1, 5);
+            NombreSerie -= n;
+        }
+    }
+
+    TEcrivainBits Bits;
+    bool SerieRepete = false;
+    uint32_t NombreSerie = 0;
 };
 
 TEchelleFrise::TEchelleFrise(uint32_t heures) noexcept
@@ -222,6 +347,7 @@ template <class F> void TFrise::Parcourt(F &&f) const
 {
     if (!Existe)
         return;
+    const int64_t premiere = Derniere - CasesFrise + 1;
     int64_t i = Derniere - CasesPaquet;
     if (CasesPaquet != 0) {
         TLecteur lecteur(Paquet);
@@ -229,22 +355,27 @@ template <class F> void TFrise::Parcourt(F &&f) const
             TCase c;
             uint32_t nombre = 0;
             lecteur.Suivant(c, nombre);
-            nombre = static_cast<uint32_t>(std::min<int64_t>(nombre, Derniere - i));
-            if (c.Drapeaux != 0)
-                f(i, nombre, c);
-            i += nombre;
+            const int64_t fin = std::min<int64_t>(i + nombre, Derniere);
+            // Slots the ring has moved past, still in the packet until its next rewrite, are not the ring's.
+            const int64_t debut = std::max(i, premiere);
+            if (c.Drapeaux != 0 && debut < fin)
+                f(debut, static_cast<uint32_t>(fin - debut), c);
+            i = fin;
         }
     }
     if (Courante.Drapeaux != 0)
         f(Derniere, 1u, Courante);
 }
 
-void TFrise::Deplie(TAnneau &anneau) const noexcept
+void TFrise::Deplie(TAnneau &anneau, int64_t derniere) const noexcept
 {
-    anneau = TAnneau{};
-    const int64_t premiere = Derniere - CasesFrise + 1;
+    anneau.Cases.fill(TCase{});
+    const int64_t premiere = derniere - CasesFrise + 1;
     Parcourt([&](int64_t i, uint32_t nombre, const TCase &c) {
-        std::fill_n(anneau.Cases.begin() + static_cast<std::ptrdiff_t>(i - premiere), nombre, c);
+        const int64_t debut = std::max(i, premiere), fin = i + nombre;
+        if (debut < fin)
+            std::fill(anneau.Cases.begin() + static_cast<std::ptrdiff_t>(debut - premiere),
+                      anneau.Cases.begin() + static_cast<std::ptrdiff_t>(fin - premiere), c);
     });
 }
 
@@ -253,7 +384,7 @@ void TFrise::Replie(const TAnneau &anneau)
     const auto &cases = anneau.Cases;
     constexpr size_t anciennes = CasesFrise - 1;
     size_t debut = 0;
-    while (debut < anciennes && cases[debut].Drapeaux == 0)
+    while (debut < anciennes && (cases[debut].Drapeaux & MasqueEtats) == 0)
         ++debut;
 
     // The codes the slots use, the most recent first: when there are too many, the oldest slots lose theirs.
@@ -264,111 +395,145 @@ void TFrise::Replie(const TAnneau &anneau)
         if ((c.Drapeaux & BitCode) != 0 && std::find(codes, codes + nbCodes, c.Code) == codes + nbCodes)
             codes[nbCodes++] = c.Code;
     }
-    const auto indexCode = [&](const TCase &c, uint32_t reference) -> uint32_t {
-        if ((c.Drapeaux & BitEchec) == 0)
-            return reference;
-        if ((c.Drapeaux & BitCode) == 0)
-            return SansCode;
-        return static_cast<uint32_t>(std::find(codes, codes + nbCodes, c.Code) - codes);
-    };
 
     std::array<uint8_t, OctetsMaxPaquet> tampon;
     size_t taille = 0;
+    TEncodeur encodeur(tampon.data() + 1 + 4 * nbCodes, 0, 0, TReference{});
+    uint32_t bits = 0;
     if (debut < anciennes) {
         tampon[0] = static_cast<uint8_t>(nbCodes);
-        size_t o = 1;
         for (uint32_t i = 0; i < nbCodes; ++i)
-            for (unsigned octet = 0; octet < 4; ++octet)
-                tampon[o++] = static_cast<uint8_t>(static_cast<uint32_t>(codes[i]) >> (8 * octet));
-        TEcrivainBits bits(tampon.data() + o);
-        TCase reference;
-        uint32_t indexReference = SansCode;
-        bool serieRepete = false;
-        uint32_t serie = 0;
-        const auto termineSerie = [&] {
-            while (serie != 0) {
-                const uint32_t n = std::min(serie, SerieMax);
-                bits.Ecrit(0, 2);
-                bits.Ecrit(serieRepete ? 1 : 0, 1);
-                bits.Ecrit(n - 1, 5);
-                serie -= n;
-            }
-        };
-        const auto ajouteASerie = [&](bool repete) {
-            if (serie != 0 && serieRepete != repete)
-                termineSerie();
-            serieRepete = repete;
-            ++serie;
-        };
+            EcritCode(tampon.data() + 1 + 4 * i, codes[i]);
+        uint32_t dernierIndex = SansCode;
         for (size_t i = debut; i < anciennes; ++i) {
-            TCase c = cases[i];
-            const uint8_t etats = c.Drapeaux & MasqueEtats;
-            if (etats == 0) {
-                ajouteASerie(false);
-                continue;
+            const TCase &c = cases[i];
+            uint32_t index = SansCode;
+            if ((c.Drapeaux & BitCode) != 0) {
+                // Codes come in runs: the last one found first.
+                if (dernierIndex == SansCode || codes[dernierIndex] != c.Code)
+                    dernierIndex = static_cast<uint32_t>(std::find(codes, codes + nbCodes, c.Code) - codes);
+                index = dernierIndex == nbCodes ? SansCode : dernierIndex;
+                if (index == SansCode)
+                    dernierIndex = SansCode;
             }
-            const uint32_t index = indexCode(c, indexReference);
-            if (etats == reference.Drapeaux && c.Reussites == reference.Reussites && c.Echecs == reference.Echecs &&
-                c.Redemarrages == reference.Redemarrages && index == indexReference) {
-                ajouteASerie(true);
-                continue;
-            }
-            termineSerie();
-            const int ecartPrincipal =
-                Principal(etats, c.Reussites, c.Echecs) - Principal(etats, reference.Reussites, reference.Echecs);
-            const int ecartTentatives = c.Redemarrages - reference.Redemarrages;
-            const bool secondaireInchange =
-                (etats & BitEchec) != 0 ? c.Reussites == reference.Reussites : c.Echecs == reference.Echecs;
-            if (((etats ^ reference.Drapeaux) & ~BitRedemarrage) == 0 && index == indexReference &&
-                secondaireInchange && ecartPrincipal >= EcartMinPrincipal && ecartPrincipal <= EcartMaxPrincipal &&
-                ecartTentatives >= EcartMinTentatives && ecartTentatives <= EcartMaxTentatives) {
-                bits.Ecrit(2, 2);
-                bits.Ecrit((etats & BitRedemarrage) != 0 ? 1 : 0, 1);
-                bits.Ecrit(static_cast<uint32_t>(ecartPrincipal - EcartMinPrincipal), 4);
-                bits.Ecrit(static_cast<uint32_t>(ecartTentatives - EcartMinTentatives), 2);
-            } else {
-                bits.Ecrit(1, 1);
-                bits.Ecrit(etats, BitsEtats);
-                const bool nouveauCode = index != indexReference;
-                bits.Ecrit(nouveauCode ? 1 : 0, 1);
-                if (nouveauCode)
-                    bits.Ecrit(index, 4);
-                if ((etats & BitReussite) != 0)
-                    bits.Ecrit(c.Reussites, 8);
-                if ((etats & BitEchec) != 0)
-                    bits.Ecrit(c.Echecs, 8);
-                if ((etats & BitRedemarrage) != 0)
-                    bits.Ecrit(c.Redemarrages, 8);
-            }
-            c.Drapeaux = etats;
-            reference = c;
-            indexReference = index;
+            encodeur.Ajoute(c, index);
         }
-        termineSerie();
-        taille = o + bits.Termine();
+        bits = encodeur.Termine();
+        taille = 1 + 4 * nbCodes + (bits + 7) / 8;
     }
 
     if (taille == 0) {
         std::vector<uint8_t>().swap(Paquet);
     } else if (taille > Paquet.capacity() || Paquet.capacity() > taille + MargePaquet) {
         std::vector<uint8_t> nouveau;
-        nouveau.reserve(taille + MargePaquet / 2);
+        Reserve(nouveau, taille);
         nouveau.assign(tampon.begin(), tampon.begin() + static_cast<std::ptrdiff_t>(taille));
         Paquet.swap(nouveau);
     } else {
         Paquet.assign(tampon.begin(), tampon.begin() + static_cast<std::ptrdiff_t>(taille));
     }
     CasesPaquet = static_cast<uint16_t>(anciennes - debut);
+    BitsPaquet = static_cast<uint16_t>(bits);
+    SeriePaquet = static_cast<uint16_t>(taille == 0 ? SansSerie : encodeur.DerniereSerie);
+    FinPaquet = encodeur.Reference;
     Courante = cases[anciennes];
 }
 
-void TFrise::Avance(TAnneau &anneau, int64_t ici) noexcept
+bool TFrise::Empile(const TCase &sortante, const TCase &suite, uint32_t nombreSuite)
 {
-    auto &cases = anneau.Cases;
-    // The slots the ring moves over start empty: nothing was seen in them yet.
-    const auto pas = static_cast<std::ptrdiff_t>(std::min<int64_t>(ici - Derniere, CasesFrise));
-    std::move(cases.begin() + pas, cases.end(), cases.begin());
-    std::fill(cases.end() - pas, cases.end(), TCase{});
+    // Past the ring by more than a few slots: a rewrite sheds them.
+    if (CasesPaquet + 1 + nombreSuite > CasesFrise - 1 + CasesPasseesMax)
+        return false;
+    const uint32_t nbCodes = NombreCodes(Paquet);
+    int32_t nouveaux[2] = {};
+    uint32_t nbNouveaux = 0;
+    // The index of a failing slot's code, a new one taken into the packet's codes while there is room.
+    const auto index = [&](const TCase &c, uint32_t &i) {
+        i = SansCode;
+        if ((c.Drapeaux & BitCode) == 0)
+            return true;
+        for (uint32_t k = 0; k < nbCodes; ++k)
+            if (CodeDuPaquet(Paquet, k) == c.Code) {
+                i = k;
+                return true;
+            }
+        for (uint32_t k = 0; k < nbNouveaux; ++k)
+            if (nouveaux[k] == c.Code) {
+                i = nbCodes + k;
+                return true;
+            }
+        if (nbCodes + nbNouveaux == CodesMaxFrise)
+            return false;
+        nouveaux[nbNouveaux] = c.Code;
+        i = nbCodes + nbNouveaux++;
+        return true;
+    };
+    uint32_t indexSortante = SansCode, indexSuite = SansCode;
+    if (!index(sortante, indexSortante) || (nombreSuite != 0 && !index(suite, indexSuite)))
+        return false;
+
+    // The records go on from the packet's last bits, or from its last record when that is a run, to lengthen it; a
+    // packet that holds no slot starts at one that saw something.
+    const size_t entete = 1 + 4 * static_cast<size_t>(nbCodes);
+    const uint32_t depart = SeriePaquet != static_cast<uint16_t>(SansSerie) ? SeriePaquet : BitsPaquet;
+    const unsigned partiel = depart % 8u;
+    const size_t gardes = Paquet.empty() ? 0 : entete + depart / 8;
+    std::array<uint8_t, 64> tampon;
+    TEncodeur encodeur(tampon.data(), partiel != 0 ? Paquet[gardes] : uint8_t{0}, partiel, FinPaquet);
+    if (depart != BitsPaquet) {
+        TLecteurBits serie(Paquet.data() + gardes, Paquet.data() + Paquet.size());
+        (void)serie.Lit(partiel + 2);
+        const bool repete = serie.Lit(1) != 0;
+        encodeur.Reprend(repete, serie.Lit(5) + 1);
+    }
+    uint32_t cases = CasesPaquet;
+    if (cases != 0 || (sortante.Drapeaux & MasqueEtats) != 0) {
+        encodeur.Ajoute(sortante, indexSortante);
+        ++cases;
+    }
+    if (nombreSuite != 0 && (cases != 0 || (suite.Drapeaux & MasqueEtats) != 0)) {
+        for (uint32_t k = 0; k < nombreSuite; ++k)
+            encodeur.Ajoute(suite, indexSuite);
+        cases += nombreSuite;
+    }
+    if (cases == CasesPaquet)
+        return true;
+    const uint32_t bits = encodeur.Termine();
+    const uint32_t serie = encodeur.DerniereSerie;
+    const size_t octets = (partiel + bits + 7) / 8;
+    const size_t taille = (Paquet.empty() ? 1 : gardes) + 4 * nbNouveaux + octets;
+    if (taille > OctetsMaxPaquet)
+        return false;
+
+    const auto ajouteCodes = [&](std::vector<uint8_t> &v) {
+        uint8_t octetsCodes[8];
+        for (uint32_t k = 0; k < nbNouveaux; ++k)
+            EcritCode(octetsCodes + 4 * k, nouveaux[k]);
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(entete), octetsCodes, octetsCodes + 4 * nbNouveaux);
+        v[0] = static_cast<uint8_t>(nbCodes + nbNouveaux);
+    };
+    if (taille > Paquet.capacity()) {
+        std::vector<uint8_t> nouveau;
+        Reserve(nouveau, taille);
+        if (Paquet.empty())
+            nouveau.push_back(0);
+        else
+            nouveau.assign(Paquet.begin(), Paquet.begin() + static_cast<std::ptrdiff_t>(gardes));
+        ajouteCodes(nouveau);
+        nouveau.insert(nouveau.end(), tampon.begin(), tampon.begin() + static_cast<std::ptrdiff_t>(octets));
+        Paquet.swap(nouveau);
+    } else {
+        Paquet.resize(gardes);
+        if (Paquet.empty())
+            Paquet.push_back(0);
+        ajouteCodes(Paquet);
+        Paquet.insert(Paquet.end(), tampon.begin(), tampon.begin() + static_cast<std::ptrdiff_t>(octets));
+    }
+    CasesPaquet = static_cast<uint16_t>(cases);
+    BitsPaquet = static_cast<uint16_t>(depart + bits);
+    SeriePaquet = static_cast<uint16_t>(serie == SansSerie ? SansSerie : depart + serie);
+    FinPaquet = encodeur.Reference;
+    return true;
 }
 
 int64_t TFrise::Couverture(int64_t ecartCyclesMs) const noexcept
@@ -382,15 +547,15 @@ int64_t TFrise::Couverture(int64_t ecartCyclesMs) const noexcept
 
 namespace {
 // The state seen in a slot: true when its colour changed. A failure newly seen keeps its code.
-bool Marque(uint8_t &drapeaux, int32_t &codeCase, uint8_t bit, int32_t code) noexcept
+template <class TC> bool Marque(TC &c, uint8_t bit, int32_t code) noexcept
 {
-    if ((drapeaux & bit) == bit)
+    if ((c.Drapeaux & bit) == bit)
         return false;
-    const bool change = PlusFort(static_cast<uint8_t>(drapeaux | bit)) != PlusFort(drapeaux);
-    drapeaux |= bit;
+    const bool change = PlusFort(static_cast<uint8_t>(c.Drapeaux | bit)) != PlusFort(c.Drapeaux);
+    c.Drapeaux |= bit;
     if (bit == BitEchec) {
-        drapeaux |= BitCode;
-        codeCase = code;
+        c.Drapeaux |= BitCode;
+        c.Code = code;
     }
     return change;
 }
@@ -407,6 +572,9 @@ bool TFrise::Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, in
     if (!Existe) {
         Paquet.clear();
         CasesPaquet = 0;
+        BitsPaquet = 0;
+        SeriePaquet = static_cast<uint16_t>(SansSerie);
+        FinPaquet = TReference{};
         Courante = TCase{};
         Derniere = ici;
         Existe = true;
@@ -418,22 +586,38 @@ bool TFrise::Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, in
         change = true;
     }
     const uint8_t bit = Bit(etat);
-    if (ici > Derniere || depuis < Derniere) {
-        TAnneau anneau;
-        Deplie(anneau);
-        if (ici > Derniere) {
-            Avance(anneau, ici);
-            change = true;
+    if (ici > Derniere) {
+        change = true;
+        // Usually the newest slot and those up to now's, covered or not, join the packet's end.
+        bool empile = false;
+        if (ici - Derniere < static_cast<int64_t>(CasesFrise) && (depuis == Derniere || depuis == ici)) {
+            TCase sortante = Courante, suite{};
+            if (depuis == Derniere) {
+                (void)Marque(sortante, bit, code);
+                (void)Marque(suite, bit, code);
+            }
+            empile = Empile(sortante, suite, static_cast<uint32_t>(ici - Derniere - 1));
+            if (empile)
+                Courante = TCase{};
         }
-        const int64_t premiere = ici - CasesFrise + 1;
-        for (int64_t i = std::max(depuis, premiere); i < ici; ++i) {
-            TCase &c = anneau.Cases[static_cast<size_t>(i - premiere)];
-            change = Marque(c.Drapeaux, c.Code, bit, code) || change;
+        if (!empile) {
+            TAnneau anneau;
+            Deplie(anneau, ici);
+            const int64_t premiere = ici - CasesFrise + 1;
+            for (int64_t i = std::max(depuis, premiere); i < ici; ++i)
+                (void)Marque(anneau.Cases[static_cast<size_t>(i - premiere)], bit, code);
+            Replie(anneau);
         }
-        Replie(anneau);
         Derniere = ici;
+    } else if (depuis < Derniere) {
+        TAnneau anneau;
+        Deplie(anneau, Derniere);
+        const int64_t premiere = Derniere - CasesFrise + 1;
+        for (int64_t i = std::max(depuis, premiere); i < ici; ++i)
+            change = Marque(anneau.Cases[static_cast<size_t>(i - premiere)], bit, code) || change;
+        Replie(anneau);
     }
-    change = Marque(Courante.Drapeaux, Courante.Code, bit, code) || change;
+    change = Marque(Courante, bit, code) || change;
     if (compte) {
         switch (etat) {
         case TEtatFrise::Reussite:
@@ -474,13 +658,12 @@ void TFrise::MarquePanne(const TEchelleFrise &echelle, int64_t debutMs, int64_t 
     const int64_t fin = echelle.Case(finMs);
     if (Existe && fin <= Derniere - static_cast<int64_t>(CasesFrise))
         return;
-    TAnneau anneau;
-    if (Existe) {
-        Deplie(anneau);
-        if (fin > Derniere)
-            Avance(anneau, fin);
-    }
     const int64_t derniere = Existe ? std::max(Derniere, fin) : fin;
+    TAnneau anneau;
+    if (Existe)
+        Deplie(anneau, derniere);
+    else
+        anneau.Cases.fill(TCase{});
     const int64_t premiere = derniere - CasesFrise + 1;
     for (int64_t i = std::max(echelle.Case(debutMs), premiere); i <= fin; ++i) {
         TCase &c = anneau.Cases[static_cast<size_t>(i - premiere)];
@@ -502,12 +685,15 @@ void TFrise::EtatsSeaux(int64_t derniere, std::span<uint8_t> etats) const noexce
     if (n == 0)
         return;
     const int64_t premiere = derniere - CasesFrise + 1;
+    // Bucket s holds the shown slots [s × 640 / n, (s + 1) × 640 / n): slots come oldest first, so does s.
+    uint64_t s = 0, finSeau = CasesFrise / n;
     Parcourt([&](int64_t i, uint32_t nombre, const TCase &c) {
         const int64_t debut = std::max(i, premiere), fin = std::min<int64_t>(i + nombre, derniere + 1);
         for (int64_t j = debut; j < fin; ++j) {
-            // The bucket whose slots [s × 640 / n, (s + 1) × 640 / n) hold this one.
             const auto k = static_cast<uint64_t>(j - premiere);
-            etats[static_cast<size_t>(((k + 1) * n - 1) / CasesFrise)] |= c.Drapeaux;
+            while (k >= finSeau)
+                finSeau = (++s + 1) * CasesFrise / n;
+            etats[static_cast<size_t>(s)] |= c.Drapeaux;
         }
     });
     for (uint8_t &e : etats)

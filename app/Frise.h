@@ -111,34 +111,49 @@ class TFrise
     // A slot as read and written: the states seen (and whether the failure's code is known), counts, first code.
     struct TCase
     {
-        uint8_t Drapeaux = 0;
+        uint8_t Drapeaux;
+        uint8_t Reussites;
+        uint8_t Echecs;
+        uint8_t Redemarrages;
+        int32_t Code;
+    };
+    // The slot the packet's next record is written against: the last one that saw something, its code's index.
+    struct TReference
+    {
+        uint8_t Etats = 0;
         uint8_t Reussites = 0;
         uint8_t Echecs = 0;
         uint8_t Redemarrages = 0;
-        int32_t Code = 0;
+        uint8_t IndexCode = CodesMaxFrise;
     };
     struct TAnneau;
     class TLecteur;
+    class TEncodeur;
 
-    // The whole ring plain, oldest slot first, and back: for what touches more than the newest slot.
-    void Deplie(TAnneau &anneau) const noexcept;
+    // The whole ring plain, oldest slot first, its newest slot being `derniere` (at least the ring's own), and back.
+    void Deplie(TAnneau &anneau, int64_t derniere) const noexcept;
     void Replie(const TAnneau &anneau);
-    // The ring moved on to slot `ici` (a time later than its newest slot), its older slots rewritten.
-    void Avance(TAnneau &anneau, int64_t ici) noexcept;
+    // The slot leaving the newest place and `nombreSuite` slots alike `suite` after it, added at the packet's end
+    // without rewriting it. False when only a rewrite can: too many slots past the ring, or a code with no room.
+    bool Empile(const TCase &sortante, const TCase &suite, uint32_t nombreSuite);
     // The span an observation covers back, from the row's pace.
     [[nodiscard]] int64_t Couverture(int64_t ecartCyclesMs) const noexcept;
-    // Calls f(index, nombre, case) for each run of slots that saw something, oldest first, the newest slot last.
+    // Calls f(index, nombre, case) for each run of the ring's slots that saw something, oldest first, the newest last.
     template <class F> void Parcourt(F &&f) const;
     // The states of the slots in [debut, fin) together, and the first failing slot's code.
     [[nodiscard]] TResumeSeau Resume(int64_t debut, int64_t fin) const noexcept;
 
-    // The older slots packed: the codes they use, then one record per slot or run of slots, oldest first.
+    // The older slots packed: the codes they use, then one record per slot or run of slots, oldest first. It may
+    // still hold a few slots the ring has moved past, until the next rewrite.
     std::vector<uint8_t> Paquet;
-    int64_t Derniere = 0;            // index of the newest slot, valid once Existe
-    int64_t DerniereObservation = 0; // valid while Observee
-    uint32_t Ecarts[2] = {0, 0};     // the row's last two intervals between observations, in ms (0: not measured)
-    TCase Courante;                  // the newest slot, plain
-    uint16_t CasesPaquet = 0;        // the newest older slots the packet holds: older ones saw nothing
+    int64_t Derniere = 0;              // index of the newest slot, valid once Existe
+    int64_t DerniereObservation = 0;   // valid while Observee
+    uint32_t Ecarts[2] = {0, 0};       // the row's last two intervals between observations, in ms (0: not measured)
+    TCase Courante{};                  // the newest slot, plain
+    TReference FinPaquet;              // what the packet's next record is written against
+    uint16_t CasesPaquet = 0;          // the slots the packet holds, up to the newest but one: older ones saw nothing
+    uint16_t BitsPaquet = 0;           // the bits of its records
+    uint16_t SeriePaquet = UINT16_MAX; // where its last record begins when that is a run
     bool Existe = false;
     bool Observee = false;
 };

@@ -1,0 +1,148 @@
+#pragma once
+// A row's history over a strip's whole span, noted as the console notes it, one check every 10 s: the cases whose
+// memory TestFrise bounds and BenchFrise prints.
+#include "app/Frise.h"
+
+#include <cstdint>
+#include <random>
+
+namespace histoires_frise {
+constexpr int64_t CycleMs = 10000;
+using E = TEtatFrise;
+
+// An answer every cycle.
+inline void Sain(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    for (int64_t t = debut; t < fin; t += CycleMs)
+        (void)f.Note(e, t, E::Reussite);
+}
+
+// A failure every cycle, one code.
+inline void EnPanne(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    for (int64_t t = debut; t < fin; t += CycleMs)
+        (void)f.Note(e, t, E::Echec, 10061);
+}
+
+// A failure every cycle, one code, a restart attempted more than 120 s into it and then every 180 s; while the
+// restart's thread runs (30 s), the row's turn notes it instead of a query.
+inline void EnPanneRedemarrages(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    int64_t derniereTentative = debut - 60000, finThread = debut;
+    for (int64_t t = debut; t < fin; t += CycleMs) {
+        if (t < finThread) {
+            (void)f.Note(e, t, E::Redemarrage, 0, false);
+            continue;
+        }
+        (void)f.Note(e, t, E::Echec, 10061);
+        if (t - derniereTentative > 180000) {
+            (void)f.Note(e, t, E::Redemarrage);
+            derniereTentative = t;
+            finThread = t + 30000;
+        }
+    }
+}
+
+inline void Maintenance(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    for (int64_t t = debut; t < fin; t += CycleMs)
+        (void)f.Note(e, t, E::Maintenance);
+}
+
+// The failure's code alternates between 10060 and 10061 at every check.
+inline void CodesAlternes(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    int n = 0;
+    for (int64_t t = debut; t < fin; t += CycleMs)
+        (void)f.Note(e, t, E::Echec, n++ % 2 == 0 ? 10060 : 10061);
+}
+
+// Success and failure in turn.
+inline void Bascule(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    int n = 0;
+    for (int64_t t = debut; t < fin; t += CycleMs)
+        (void)f.Note(e, t, n++ % 2 == 0 ? E::Reussite : E::Echec, 10061);
+}
+
+// A failure at every check with its restart given up (or held): both noted.
+inline void EchecRetenu(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    for (int64_t t = debut; t < fin; t += CycleMs) {
+        (void)f.Note(e, t, E::Echec, 10061);
+        (void)f.Note(e, t, E::Redemarrage, 0, false);
+    }
+}
+
+// Flapping, then the history's episodes over every slot, each with its own code among twelve.
+inline void HistoriqueSurTout(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    Bascule(f, e, debut, fin);
+    const int64_t duree = e.DureeCaseMs();
+    int n = 0;
+    for (int64_t t = debut; t < fin; t += duree)
+        f.MarquePanne(e, t, t + duree / 2, 10050 + n++ % 12);
+}
+
+// Every slot sees answers, failures and attempts, up to 300 of each: counts that differ from slot to slot and
+// saturate in a third of them.
+inline void Saturation(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    const int64_t duree = e.DureeCaseMs();
+    int64_t n = 0;
+    for (int64_t t = e.DebutCase(e.Case(debut) + 1); t + duree <= fin; t += duree, ++n) {
+        const int64_t compte = (n * 37) % 300 + 1;
+        for (int64_t i = 0; i < compte; ++i) {
+            const int64_t u = t + i * (duree / 4) / compte;
+            (void)f.Note(e, u, E::Reussite);
+            (void)f.Note(e, u, E::Echec, 10061);
+            (void)f.Note(e, u, E::Redemarrage);
+        }
+    }
+}
+
+// Anything in every slot: states, counts, restarts held, 40 codes drawn at random, the row unchecked now and then.
+inline void Desordre(TFrise &f, const TEchelleFrise &e, int64_t debut, int64_t fin)
+{
+    std::mt19937 alea(12345);
+    const int64_t duree = e.DureeCaseMs();
+    for (int64_t t = e.DebutCase(e.Case(debut) + 1); t + duree <= fin; t += duree) {
+        const auto notes = static_cast<int>(alea() % 40);
+        for (int i = 0; i < notes; ++i) {
+            const int64_t u = t + i * (duree / 41);
+            const auto etat = static_cast<E>(1 + alea() % 4);
+            (void)f.Note(e, u, etat, static_cast<int32_t>(10000 + alea() % 40), alea() % 4 != 0);
+            if (alea() % 16 == 0)
+                f.Interrompt();
+        }
+    }
+}
+
+struct THistoire
+{
+    const char *Nom;
+    void (*Joue)(TFrise &, const TEchelleFrise &, int64_t, int64_t);
+};
+
+// A server whose state and failure code hold: at most 1 KB.
+inline constexpr THistoire Courantes[] = {
+    {"sain", Sain},
+    {"en panne", EnPanne},
+    {"en panne, redémarrages", EnPanneRedemarrages},
+    {"maintenance", Maintenance},
+};
+
+// Whatever its history: at most 3 KB.
+inline constexpr THistoire Pires[] = {
+    {"codes alternés", CodesAlternes},   {"bascule", Bascule},        {"échec retenu", EchecRetenu},
+    {"historique sur tout", HistoriqueSurTout}, {"saturation", Saturation}, {"désordre", Desordre},
+};
+
+// The strip after a history of its whole span and a little more, ending at fin.
+inline TFrise Joue(const THistoire &h, const TEchelleFrise &e, int64_t fin)
+{
+    TFrise f;
+    h.Joue(f, e, fin - static_cast<int64_t>(e.Heures()) * 3600000 - 10 * 60000, fin);
+    return f;
+}
+} // namespace histoires_frise
