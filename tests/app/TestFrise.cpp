@@ -96,7 +96,8 @@ TEST(Frise, SeauxALeurPlaceEtRienDePerduQuandLaColonneSElargit)
     cases[CasesFrise - 1] = E::Reussite;
     EXPECT_EQ(Seaux(f, echelle, maintenant, CasesFrise), cases);
     // 5 buckets of 128 slots.
-    EXPECT_EQ(Seaux(f, echelle, maintenant, 5), (std::vector<E>{E::Inconnu, E::Inconnu, E::Inconnu, E::Echec, E::Reussite}));
+    EXPECT_EQ(Seaux(f, echelle, maintenant, 5),
+              (std::vector<E>{E::Inconnu, E::Inconnu, E::Inconnu, E::Echec, E::Reussite}));
 }
 
 TEST(Frise, LeTempsNonObserveResteGris)
@@ -199,7 +200,8 @@ TEST(Frise, EpisodesDeLHistorique)
     EXPECT_TRUE(nuit.Historique);
     EXPECT_EQ(nuit.Echecs, 0u);
     EXPECT_EQ(nuit.PremierCode, 10061);
-    EXPECT_EQ(TexteInfoBulleFrise(nuit, "D", "F"), "D - F\nEn erreur (premier code 10061), d'après l'historique des pannes");
+    EXPECT_EQ(TexteInfoBulleFrise(nuit, "D", "F"),
+              "D - F\nEn erreur (premier code 10061), d'après l'historique des pannes");
     EXPECT_EQ(f.ResumeSeau(echelle, echelle.Case(maintenant), 0, 80).PremierCode, 11001);
     // The history leaves the row's observations alone: the next answer covers its own slot only.
     (void)f.Note(echelle, maintenant + echelle.DureeCaseMs(), E::Reussite);
@@ -214,7 +216,7 @@ TEST(Frise, UnSeauNeChangeDeCouleurQuAvecUnNouvelEtat)
     EXPECT_TRUE(f.Note(echelle, T0, E::Reussite));
     EXPECT_FALSE(f.Note(echelle, T0 + 10000, E::Reussite)); // same slot, still green
     EXPECT_TRUE(f.Note(echelle, T0 + 20000, E::Echec, 1));
-    EXPECT_FALSE(f.Note(echelle, T0 + 30000, E::Reussite)); // green under red: nothing to redraw
+    EXPECT_FALSE(f.Note(echelle, T0 + 30000, E::Reussite));                // green under red: nothing to redraw
     EXPECT_TRUE(f.Note(echelle, T0 + echelle.DureeCaseMs(), E::Reussite)); // a new slot
     // The older slots are packed on the heap, and counted.
     EXPECT_GT(f.Octets(), sizeof(TFrise));
@@ -225,7 +227,8 @@ std::vector<E> Cellule(const TFrise &f, int64_t derniere, uint32_t nbSeaux)
 {
     std::vector<uint8_t> etats(nbSeaux);
     f.EtatsSeaux(derniere, etats);
-    return std::vector<E>(reinterpret_cast<const E *>(etats.data()), reinterpret_cast<const E *>(etats.data()) + nbSeaux);
+    return std::vector<E>(reinterpret_cast<const E *>(etats.data()),
+                          reinterpret_cast<const E *>(etats.data()) + nbSeaux);
 }
 
 TEST(Frise, UneLigneTientEnPeuDOctetsQuoiQuElleAitVu)
@@ -266,12 +269,23 @@ class TModeleFrise
         c.Etats |= BitDe(etat);
         if (!compte)
             return;
-        uint32_t *const compteur = etat == E::Reussite ? &c.Reussites
-                                   : etat == E::Echec  ? &c.Echecs
+        uint32_t *const compteur = etat == E::Reussite      ? &c.Reussites
+                                   : etat == E::Echec       ? &c.Echecs
                                    : etat == E::Redemarrage ? &c.Redemarrages
                                                             : nullptr;
         if (compteur)
             *compteur = std::min(*compteur + 1, 255u);
+    }
+    // The slots from the previous observation's to this one's, that one excluded, take the state.
+    void Couvre(int64_t depuis, int64_t cas, E etat, int32_t code)
+    {
+        Derniere = std::max(Derniere, cas);
+        for (int64_t i = std::max(depuis, Derniere - CasesFrise + 1); i < cas; ++i) {
+            TModeleCase &c = Cases[i];
+            if (etat == E::Echec && !Vu(c, E::Echec))
+                c.Code = code;
+            c.Etats |= BitDe(etat);
+        }
     }
     void Panne(int64_t premiere, int64_t fin, int32_t code)
     {
@@ -289,7 +303,8 @@ class TModeleFrise
         TResumeSeau r;
         uint8_t etats = 0;
         bool premier = false;
-        for (auto i = Cases.lower_bound(std::max(debut, Derniere - CasesFrise + 1)); i != Cases.end() && i->first < fin; ++i) {
+        for (auto i = Cases.lower_bound(std::max(debut, Derniere - CasesFrise + 1)); i != Cases.end() && i->first < fin;
+             ++i) {
             const TModeleCase &c = i->second;
             etats |= c.Etats;
             r.Historique = r.Historique || c.Historique;
@@ -330,99 +345,114 @@ std::string Texte(const TResumeSeau &r)
 TEST(Frise, ChaqueSeauRendExactementCeQueSesCasesOntVu)
 {
     // Slots as a server's can be: the same as the previous one or a few checks away, a restart in some, a code that
-    // changes, counts past 255, nothing for a while, longer than the strip; each observation is the row's first after
-    // an unchecked time, so that it falls in its own slot only.
-    const TEchelleFrise echelle(24);
-    const int64_t duree = echelle.DureeCaseMs();
-    std::mt19937 alea(2024);
-    TFrise f;
-    TModeleFrise modele;
-    struct TPlan
-    {
-        int Reussites = 0, Echecs = 0, Tentatives = 0;
-        bool Retenu = false, Maintenance = false, NonCompte = false;
-        int32_t Code = 10061;
-    } plan;
-    int64_t cas = echelle.Case(T0);
-    long verifications = 0;
-    for (int n = 0; n < 4000; ++n) {
-        const unsigned tirage = alea() % 100;
-        if (tirage < 3)
-            cas += 1 + alea() % (tirage == 0 ? 900 : 60); // nothing seen for a while, now and then longer than the strip
-        else
-            ++cas;
-        if (tirage < 40) {
-            // Another slot of the same kind, a few checks away.
-            const auto ecart = [&](int v, int amplitude) {
-                return std::max(0, v + static_cast<int>(alea() % (2 * amplitude + 1)) - amplitude);
-            };
-            plan.Reussites = plan.Reussites ? ecart(plan.Reussites, 9) : 0;
-            plan.Echecs = plan.Echecs ? ecart(plan.Echecs, 9) : 0;
-            plan.Tentatives = ecart(plan.Tentatives, 2);
-            plan.Retenu = alea() % 3 == 0;
-        } else if (tirage < 85) {
-            // The very same.
-        } else {
-            const int grand = alea() % 4 == 0 ? 300 : 20;
-            plan.Reussites = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
-            plan.Echecs = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
-            plan.Tentatives = alea() % 3 == 0 ? static_cast<int>(alea() % grand) : 0;
-            plan.Retenu = alea() % 3 == 0;
-            plan.Maintenance = alea() % 5 == 0;
-            plan.NonCompte = alea() % 5 == 0;
-            plan.Code = static_cast<int32_t>(10050 + alea() % 12);
-        }
-        if (alea() % 10 == 0)
-            plan.Code = static_cast<int32_t>(10050 + alea() % 12);
-        std::vector<std::pair<E, bool>> notes;
-        for (int i = 0; i < plan.Reussites; ++i)
-            notes.emplace_back(E::Reussite, true);
-        for (int i = 0; i < plan.Echecs; ++i)
-            notes.emplace_back(E::Echec, true);
-        for (int i = 0; i < plan.Tentatives; ++i)
-            notes.emplace_back(E::Redemarrage, true);
-        if (plan.Retenu)
-            notes.emplace_back(E::Redemarrage, false);
-        if (plan.Maintenance)
-            notes.emplace_back(E::Maintenance, true);
-        if (plan.NonCompte)
-            notes.emplace_back(E::Echec, false);
-        std::shuffle(notes.begin(), notes.end(), alea);
-        for (size_t i = 0; i < notes.size(); ++i) {
-            // Each failure may come with its own code: the slot keeps its first.
-            const int32_t code = plan.Code + (alea() % 8 == 0 ? 1 : 0);
-            f.Interrompt();
-            (void)f.Note(echelle, echelle.DebutCase(cas) + static_cast<int64_t>(i) * duree / static_cast<int64_t>(notes.size() + 1),
-                         notes[i].first, code, notes[i].second);
-            modele.Note(cas, notes[i].first, code, notes[i].second);
-        }
-        if (alea() % 50 == 0) {
-            // The history's episode, over slots seen or not, in the ring or partly before it.
-            const int64_t debut = cas - static_cast<int64_t>(alea() % 700);
-            const int64_t fin = std::min(cas, debut + static_cast<int64_t>(alea() % 30));
-            const auto code = static_cast<int32_t>(10050 + alea() % 12);
-            f.MarquePanne(echelle, echelle.DebutCase(debut) + 1, echelle.DebutCase(fin) + 1, code);
-            modele.Panne(debut, fin, code);
-        }
-        if (n % 97 != 96)
-            continue;
-        // The newest slot shown is the last one written, or a few later (nothing seen since).
-        for (const int64_t derniere : {cas, cas + 3}) {
-            for (const uint32_t nbSeaux : {CasesFrise, 80u, 7u}) {
-                const std::vector<E> cellule = Cellule(f, derniere, nbSeaux);
-                for (uint32_t s = 0; s < nbSeaux; ++s) {
-                    const auto [debut, fin] = TEchelleFrise::CasesDuSeau(derniere, s, nbSeaux);
-                    const TResumeSeau attendu = modele.Resume(debut, fin);
-                    const TResumeSeau vu = f.ResumeSeau(echelle, derniere, s, nbSeaux);
-                    ASSERT_EQ(Texte(vu), Texte(attendu)) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
-                    ASSERT_EQ(cellule[s], attendu.Etat) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
-                    ASSERT_EQ(f.EtatSeau(derniere, s, nbSeaux), attendu.Etat);
-                    ++verifications;
+    // changes, counts past 255, nothing for a while, longer than the strip. Over 24 hours each observation is the
+    // row's first after an unchecked time, so that it falls in its own slot only; over one hour (slots of 5.625 s)
+    // most follow the previous one within 120 s and cover the slots back to it.
+    for (const uint32_t heures : {24u, 1u}) {
+        SCOPED_TRACE(heures);
+        const bool couverture = heures == 1;
+        const TEchelleFrise echelle(heures);
+        const int64_t duree = echelle.DureeCaseMs();
+        std::mt19937 alea(2024);
+        TFrise f;
+        TModeleFrise modele;
+        int64_t precedente = 0;
+        bool observee = false;
+        struct TPlan
+        {
+            int Reussites = 0, Echecs = 0, Tentatives = 0;
+            bool Retenu = false, Maintenance = false, NonCompte = false;
+            int32_t Code = 10061;
+        } plan;
+        int64_t cas = echelle.Case(T0);
+        long verifications = 0;
+        for (int n = 0; n < 4000; ++n) {
+            const unsigned tirage = alea() % 100;
+            if (tirage < 3)
+                cas += 1 + alea() %
+                               (tirage == 0 ? 900 : 60); // nothing seen for a while, now and then longer than the strip
+            else
+                ++cas;
+            if (tirage < 40) {
+                // Another slot of the same kind, a few checks away.
+                const auto ecart = [&](int v, int amplitude) {
+                    return std::max(0, v + static_cast<int>(alea() % (2 * amplitude + 1)) - amplitude);
+                };
+                plan.Reussites = plan.Reussites ? ecart(plan.Reussites, 9) : 0;
+                plan.Echecs = plan.Echecs ? ecart(plan.Echecs, 9) : 0;
+                plan.Tentatives = ecart(plan.Tentatives, 2);
+                plan.Retenu = alea() % 3 == 0;
+            } else if (tirage < 85) {
+                // The very same.
+            } else {
+                const int grand = alea() % 4 == 0 ? 300 : 20;
+                plan.Reussites = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
+                plan.Echecs = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
+                plan.Tentatives = alea() % 3 == 0 ? static_cast<int>(alea() % grand) : 0;
+                plan.Retenu = alea() % 3 == 0;
+                plan.Maintenance = alea() % 5 == 0;
+                plan.NonCompte = alea() % 5 == 0;
+                plan.Code = static_cast<int32_t>(10050 + alea() % 12);
+            }
+            if (alea() % 10 == 0)
+                plan.Code = static_cast<int32_t>(10050 + alea() % 12);
+            std::vector<std::pair<E, bool>> notes;
+            for (int i = 0; i < plan.Reussites; ++i)
+                notes.emplace_back(E::Reussite, true);
+            for (int i = 0; i < plan.Echecs; ++i)
+                notes.emplace_back(E::Echec, true);
+            for (int i = 0; i < plan.Tentatives; ++i)
+                notes.emplace_back(E::Redemarrage, true);
+            if (plan.Retenu)
+                notes.emplace_back(E::Redemarrage, false);
+            if (plan.Maintenance)
+                notes.emplace_back(E::Maintenance, true);
+            if (plan.NonCompte)
+                notes.emplace_back(E::Echec, false);
+            std::shuffle(notes.begin(), notes.end(), alea);
+            for (size_t i = 0; i < notes.size(); ++i) {
+                // Each failure may come with its own code: the slot keeps its first.
+                const int32_t code = plan.Code + (alea() % 8 == 0 ? 1 : 0);
+                const int64_t t =
+                    echelle.DebutCase(cas) + static_cast<int64_t>(i) * duree / static_cast<int64_t>(notes.size() + 1);
+                if (couverture && observee && t - precedente <= CouvertureMinFriseMs && alea() % 8 != 0) {
+                    modele.Couvre(echelle.Case(precedente), cas, notes[i].first, code);
+                } else {
+                    f.Interrompt();
+                }
+                (void)f.Note(echelle, t, notes[i].first, code, notes[i].second);
+                modele.Note(cas, notes[i].first, code, notes[i].second);
+                precedente = t;
+                observee = true;
+            }
+            if (alea() % 50 == 0) {
+                // The history's episode, over slots seen or not, in the ring or partly before it.
+                const int64_t debut = cas - static_cast<int64_t>(alea() % 700);
+                const int64_t fin = std::min(cas, debut + static_cast<int64_t>(alea() % 30));
+                const auto code = static_cast<int32_t>(10050 + alea() % 12);
+                f.MarquePanne(echelle, echelle.DebutCase(debut) + 1, echelle.DebutCase(fin) + 1, code);
+                modele.Panne(debut, fin, code);
+            }
+            if (n % 97 != 96)
+                continue;
+            // The newest slot shown is the last one written, or a few later (nothing seen since).
+            for (const int64_t derniere : {cas, cas + 3}) {
+                for (const uint32_t nbSeaux : {CasesFrise, 80u, 7u}) {
+                    const std::vector<E> cellule = Cellule(f, derniere, nbSeaux);
+                    for (uint32_t s = 0; s < nbSeaux; ++s) {
+                        const auto [debut, fin] = TEchelleFrise::CasesDuSeau(derniere, s, nbSeaux);
+                        const TResumeSeau attendu = modele.Resume(debut, fin);
+                        const TResumeSeau vu = f.ResumeSeau(echelle, derniere, s, nbSeaux);
+                        ASSERT_EQ(Texte(vu), Texte(attendu)) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
+                        ASSERT_EQ(cellule[s], attendu.Etat) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
+                        ASSERT_EQ(f.EtatSeau(derniere, s, nbSeaux), attendu.Etat);
+                        ++verifications;
+                    }
                 }
             }
         }
+        EXPECT_GT(verifications, 0);
     }
-    EXPECT_GT(verifications, 0);
 }
 
 TEST(Frise, LesCodesLesPlusRecentsGardesQuandIlsSontInnombrables)
@@ -466,23 +496,35 @@ TEST(Frise, UneLigneSurveilleeNeLaissePasDeGrisQuelQueSoitSonRythme)
     {
         const char *Nom;
         std::vector<int64_t> Ecarts; // seconds between a check and the next
-        int64_t EcartCycles;         // what the console says of its cycles' pace, ms
+        bool Annonce;                // the console gives the time between its last two cycles' starts
         std::set<size_t> Gris;       // the gaps that must be grey
         std::set<size_t> GrisPermis; // and those that may be
         std::set<size_t> Decoche;    // the row unchecked during these gaps
         bool RedemarrageEnFinDeCycle = false;
     } cas[] = {
-        {"cycles de 150 s, annoncés", repete(20, 150), 150000, {}, {}, {}},
-        {"cycles de 150 s, d'abord inconnus", repete(20, 150), 0, {0}, {0}, {}},
-        {"cycles de 150 s, un redémarrage noté en fin de cycle", repete(20, 150), 150000, {}, {}, {}, true},
-        {"cycles de 10 s", repete(300, 10), 10000, {}, {}, {}},
-        {"fenêtre retenue 10 minutes entre des cycles de 10 s", suite({repete(30, 10), {600}, repete(30, 10)}), 10000,
-         {30}, {30}, {}},
-        {"fenêtre retenue 10 minutes entre des cycles de 150 s", suite({repete(8, 150), {600}, repete(8, 150)}), 150000,
-         {8}, {8}, {}},
-        {"décochée 5 minutes entre des cycles de 150 s", suite({repete(8, 150), {300}, repete(8, 150)}), 150000, {8},
-         {8}, {8}},
-        {"cycles qui passent de 10 s à 150 s", suite({repete(30, 10), repete(15, 150)}), 150000, {}, {30}, {}},
+        {"cycles de 150 s, annoncés", repete(20, 150), true, {}, {}, {}},
+        {"cycles de 150 s, non annoncés", repete(20, 150), false, {0}, {0}, {}},
+        {"cycles de 150 s, un redémarrage noté en fin de cycle", repete(20, 150), true, {}, {}, {}, true},
+        {"cycles de 10 s", repete(300, 10), true, {}, {}, {}},
+        {"fenêtre retenue 10 minutes entre des cycles de 10 s",
+         suite({repete(30, 10), {600}, repete(30, 10)}),
+         true,
+         {30},
+         {30},
+         {}},
+        {"fenêtre retenue 10 minutes entre des cycles de 150 s",
+         suite({repete(8, 150), {600}, repete(8, 150)}),
+         true,
+         {8},
+         {8},
+         {}},
+        {"décochée 5 minutes entre des cycles de 150 s",
+         suite({repete(8, 150), {300}, repete(8, 150)}),
+         true,
+         {8},
+         {8},
+         {8}},
+        {"cycles qui passent de 10 s à 150 s", suite({repete(30, 10), repete(15, 150)}), true, {}, {30}, {}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -493,10 +535,12 @@ TEST(Frise, UneLigneSurveilleeNeLaissePasDeGrisQuelQueSoitSonRythme)
         for (size_t k = 0; k < temps.size(); ++k) {
             if (k > 0 && c.Decoche.count(k - 1))
                 f.Interrompt();
-            (void)f.Note(echelle, temps[k], c.RedemarrageEnFinDeCycle && k % 2 ? E::Echec : E::Reussite, 10061, true,
-                         k == 0 ? 0 : c.EcartCycles);
-            if (c.RedemarrageEnFinDeCycle && k % 2 && k + 1 < temps.size())
-                (void)f.Note(echelle, temps[k] + 100000, E::Redemarrage, 0, true, c.EcartCycles);
+            // One row: its cycles start with its checks, and the window held holds the next cycle's start too.
+            const int64_t ecartCycles = k > 0 && c.Annonce ? temps[k] - temps[k - 1] : 0;
+            const bool echec = c.RedemarrageEnFinDeCycle && k % 2;
+            (void)f.Note(echelle, temps[k], echec ? E::Echec : E::Reussite, 10061, true, ecartCycles);
+            if (echec && k + 1 < temps.size())
+                (void)f.Note(echelle, temps[k] + 100000, E::Redemarrage, 0, true, ecartCycles);
         }
         const int64_t derniere = echelle.Case(temps.back());
         const std::vector<E> cases = Cellule(f, derniere, CasesFrise);
@@ -575,12 +619,21 @@ TEST(EtatGlobal, EtatEtTextes)
         TEtatGlobal Etat;
         const char *Accessible, *Zone;
     } cas[] = {
-        {{0, 0}, false, TEtatGlobal::RienSurveille, "0 serveur(s) en erreur",
+        {{0, 0},
+         false,
+         TEtatGlobal::RienSurveille,
+         "0 serveur(s) en erreur",
          "Surveille les services VESK : 0 en erreur sur 0"},
         {{0, 5}, false, TEtatGlobal::Ok, "0 serveur(s) en erreur", "Surveille les services VESK : 0 en erreur sur 5"},
-        {{2, 5}, false, TEtatGlobal::Erreur, "2 serveur(s) en erreur",
+        {{2, 5},
+         false,
+         TEtatGlobal::Erreur,
+         "2 serveur(s) en erreur",
          "Surveille les services VESK : 2 en erreur sur 5"},
-        {{4, 5}, true, TEtatGlobal::Suspendu, "4 serveur(s) en erreur",
+        {{4, 5},
+         true,
+         TEtatGlobal::Suspendu,
+         "4 serveur(s) en erreur",
          "Surveille les services VESK : 4 en erreur sur 5"},
         {{0, 5}, true, TEtatGlobal::Ok, "0 serveur(s) en erreur", "Surveille les services VESK : 0 en erreur sur 5"},
     };
