@@ -409,12 +409,10 @@ void TFrise::Replie(const TAnneau &anneau)
             const TCase &c = cases[i];
             uint32_t index = SansCode;
             if ((c.Drapeaux & BitCode) != 0) {
-                // Codes come in runs: the last one found first.
-                if (dernierIndex == SansCode || codes[dernierIndex] != c.Code)
+                // Codes come in runs: the last one found is tried first.
+                if (dernierIndex >= nbCodes || codes[dernierIndex] != c.Code)
                     dernierIndex = static_cast<uint32_t>(std::find(codes, codes + nbCodes, c.Code) - codes);
-                index = dernierIndex == nbCodes ? SansCode : dernierIndex;
-                if (index == SansCode)
-                    dernierIndex = SansCode;
+                index = dernierIndex < nbCodes ? dernierIndex : SansCode;
             }
             encodeur.Ajoute(c, index);
         }

@@ -74,10 +74,11 @@ struct TResumeSeau
     bool Maintenance = false;
 };
 
-// A row's strip. Its newest slot is kept plain, so that the observations of a cycle cost a few operations; the older
-// ones are packed (about a byte a slot while a server's state holds, never more than 35 bits) and rewritten when the
-// newest slot moves on. Each slot keeps its counts of answers, failures and restart attempts (up to 255 each), the
-// states seen and its first failure code.
+// A row's strip. Each slot keeps its counts of answers, failures and restart attempts (up to 255 each), the states seen
+// and its first failure code. The newest slot is kept plain, so that the observations of a cycle cost a few
+// operations; the older ones are packed, about a byte a slot while a server's state holds and never more than 35 bits:
+// under 1 KB a row while its state and code hold, under 3 KB whatever it saw. When the newest slot moves on, it joins
+// the packet's end; the packet is rewritten once in 32 moves, and when older slots change.
 class TFrise
 {
   public:
@@ -86,8 +87,9 @@ class TFrise
     // compte false is a restart running, given up or held. True when the colour of a drawn slot may have changed.
     // An observation covers back to the row's previous one when that is at most CouvertureMinFriseMs old, or at most
     // one and a half times the row's last two intervals between observations: the row's pace, however slow its cycles.
-    // ecartCyclesMs stands for that pace while the row has none of its own (its first observation, or its first since
-    // Interrompt): the console passes the time between the starts of its last two watch cycles, 0 before its second.
+    // ecartCyclesMs stands for that pace while the row has measured none (the gap after its first observation, after
+    // Interrompt or after its clock went back): the console passes the time between the starts of its last two watch
+    // cycles, 0 before its second cycle.
     bool Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, int32_t code = 0, bool compte = true,
               int64_t ecartCyclesMs = 0);
     // The row stopped being watched (unchecked): its next observation covers its own slot only, and its pace is

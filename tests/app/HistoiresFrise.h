@@ -134,7 +134,7 @@ inline constexpr THistoire Courantes[] = {
 
 // Whatever its history: at most 3 KB.
 inline constexpr THistoire Pires[] = {
-    {"codes alternés", CodesAlternes},   {"bascule", Bascule},        {"échec retenu", EchecRetenu},
+    {"codes alternés", CodesAlternes},          {"bascule", Bascule},       {"échec retenu", EchecRetenu},
     {"historique sur tout", HistoriqueSurTout}, {"saturation", Saturation}, {"désordre", Desordre},
 };
 

@@ -1,8 +1,8 @@
 // Figures of the timeline strip, printed, never asserted (native build; configure with -DSANITIZE=OFF for figures
 // that mean something):
 //   bytes per row after a whole strip of each history, at 1, 24 and 168 hours;
-//   a watch cycle over 10 000 rows that fail with one code: ns per Note landing in the newest slot, and per Note
-//   that moves the ring on (its older slots rewritten);
+//   cycles every 10 s over 10 000 rows that fail with one code: ns per Note landing in the newest slot, and per Note
+//   that moves the ring on (the slot added at the packet's end, the packet rewritten once in 32 moves);
 //   a cell of 80 buckets drawn: its buckets read at once, against one bucket at a time; a bucket's tooltip.
 #include "app/Frise.h"
 #include "tests/app/HistoiresFrise.h"
@@ -24,7 +24,8 @@ double Ns(std::chrono::steady_clock::time_point debut, long long fois)
 
 void Octets()
 {
-    std::printf("Bytes per row after a whole strip (checks every 10 s):\n%-24s %8s %8s %8s\n", "", "1 h", "24 h", "168 h");
+    std::printf("Bytes per row after a whole strip (checks every 10 s):\n%-24s %8s %8s %8s\n", "", "1 h", "24 h",
+                "168 h");
     const auto ligne = [](const histoires_frise::THistoire &h) {
         std::printf("%-24s", h.Nom);
         for (const uint32_t heures : {1u, 24u, 168u})
@@ -83,8 +84,8 @@ void Cycles(uint32_t heures)
     for (int i = 0; i < 1000; ++i)
         somme += frises[static_cast<size_t>(i)].ResumeSeau(echelle, derniere, static_cast<uint32_t>(i % 80), 80).Echecs;
     const double bulle = Ns(debut, 1000);
-    std::printf("%3u h: a cell of 80 buckets %.0f ns (one bucket at a time: %.0f ns), a tooltip %.0f ns [%u]\n",
-                heures, cellule, unParUn, bulle, somme % 2);
+    std::printf("%3u h: a cell of 80 buckets %.0f ns (one bucket at a time: %.0f ns), a tooltip %.0f ns [%u]\n", heures,
+                cellule, unParUn, bulle, somme % 2);
 }
 } // namespace
 
