@@ -233,18 +233,19 @@ std::vector<E> Cellule(const TFrise &f, int64_t derniere, uint32_t nbSeaux)
 
 TEST(Frise, UneLigneTientEnPeuDOctetsQuoiQuElleAitVu)
 {
+    // The most a row's strip holds at any moment of each history.
     for (const uint32_t heures : {1u, 24u, 168u}) {
         const TEchelleFrise echelle(heures);
-        for (const auto &h : histoires_frise::Courantes) {
-            const TFrise f = histoires_frise::Joue(h, echelle, T0);
-            SCOPED_TRACE(std::string(h.Nom) + ", " + std::to_string(heures) + " h: " + std::to_string(f.Octets()));
-            EXPECT_LE(f.Octets(), 1024u);
-        }
-        for (const auto &h : histoires_frise::Pires) {
-            const TFrise f = histoires_frise::Joue(h, echelle, T0);
-            SCOPED_TRACE(std::string(h.Nom) + ", " + std::to_string(heures) + " h: " + std::to_string(f.Octets()));
-            EXPECT_LE(f.Octets(), 3072u);
-        }
+        const auto octetsMax = [&](const histoires_frise::THistoire &h) {
+            size_t octets = 0;
+            (void)histoires_frise::Joue(h, echelle, T0, &octets);
+            SCOPED_TRACE(std::string(h.Nom) + ", " + std::to_string(heures) + " h: " + std::to_string(octets));
+            return octets;
+        };
+        for (const auto &h : histoires_frise::Courantes)
+            EXPECT_LE(octetsMax(h), 1024u) << h.Nom << ", " << heures << " h";
+        for (const auto &h : histoires_frise::Pires)
+            EXPECT_LE(octetsMax(h), 3072u) << h.Nom << ", " << heures << " h";
     }
 }
 

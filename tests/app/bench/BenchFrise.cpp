@@ -24,12 +24,16 @@ double Ns(std::chrono::steady_clock::time_point debut, long long fois)
 
 void Octets()
 {
-    std::printf("Bytes per row after a whole strip (checks every 10 s):\n%-24s %8s %8s %8s\n", "", "1 h", "24 h",
-                "168 h");
+    std::printf("Bytes per row, at the end of a whole strip (checks every 10 s) / the most at any moment:\n"
+                "%-24s %12s %12s %12s\n",
+                "", "1 h", "24 h", "168 h");
     const auto ligne = [](const histoires_frise::THistoire &h) {
         std::printf("%-24s", h.Nom);
-        for (const uint32_t heures : {1u, 24u, 168u})
-            std::printf(" %8zu", histoires_frise::Joue(h, TEchelleFrise(heures), T0).Octets());
+        for (const uint32_t heures : {1u, 24u, 168u}) {
+            size_t plus = 0;
+            const size_t fin = histoires_frise::Joue(h, TEchelleFrise(heures), T0, &plus).Octets();
+            std::printf(" %5zu / %4zu", fin, plus);
+        }
         std::printf("\n");
     };
     for (const auto &h : histoires_frise::Courantes)
