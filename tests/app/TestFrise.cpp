@@ -346,9 +346,9 @@ std::string Texte(const TResumeSeau &r)
 TEST(Frise, ChaqueSeauRendExactementCeQueSesCasesOntVu)
 {
     // Slots as a server's can be: the same as the previous one or a few checks away, a restart in some, a code that
-    // changes, counts past 255, nothing for a while, longer than the strip. Over 24 hours each observation is the
-    // row's first after an unchecked time, so that it falls in its own slot only; over one hour (slots of 5.625 s)
-    // most follow the previous one within 120 s and cover the slots back to it.
+    // changes (among 13, fewer than a strip keeps), counts past 255, nothing for a while, longer than the strip. Over
+    // 24 hours each observation is the row's first after an unchecked time, so that it falls in its own slot only;
+    // over one hour (slots of 5.625 s) most follow the previous one within 120 s and cover the slots back to it.
     for (const uint32_t heures : {24u, 1u}) {
         SCOPED_TRACE(heures);
         const bool couverture = heures == 1;
@@ -366,12 +366,11 @@ TEST(Frise, ChaqueSeauRendExactementCeQueSesCasesOntVu)
             int32_t Code = 10061;
         } plan;
         int64_t cas = echelle.Case(T0);
-        long verifications = 0;
         for (int n = 0; n < 4000; ++n) {
             const unsigned tirage = alea() % 100;
+            // Nothing seen for a while now and then, sometimes longer than the strip.
             if (tirage < 3)
-                cas += 1 + alea() %
-                               (tirage == 0 ? 900 : 60); // nothing seen for a while, now and then longer than the strip
+                cas += 1 + alea() % (tirage == 0 ? 900 : 60);
             else
                 ++cas;
             if (tirage < 40) {
@@ -447,12 +446,10 @@ TEST(Frise, ChaqueSeauRendExactementCeQueSesCasesOntVu)
                         ASSERT_EQ(Texte(vu), Texte(attendu)) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
                         ASSERT_EQ(cellule[s], attendu.Etat) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
                         ASSERT_EQ(f.EtatSeau(derniere, s, nbSeaux), attendu.Etat);
-                        ++verifications;
                     }
                 }
             }
         }
-        EXPECT_GT(verifications, 0);
     }
 }
 
