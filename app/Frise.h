@@ -1,9 +1,16 @@
 #pragma once
 // A server's timeline strip: what the console saw of it over the last hours, kept in a fixed ring of time slots and
-// merged into as many buckets as its column has room for. Times are milliseconds of the console's local clock.
+// merged into as many buckets as its column has room for.
+//
+// Times are milliseconds of a clock that does not go back (the console's monotonic clock), the history's episodes
+// brought onto it. The unit reads no clock and holds to that clock as follows: a time later than the ring's newest
+// slot means that much time passed (more than the strip's span: the ring starts afresh); should a time ever be earlier
+// than the newest slot, as when a clock that ran fast is set right, the ring's slots are taken back with it, its
+// newest slot being the observation's: nothing is lost, the strip neither empties nor stops. A history episode is the
+// past by nature: it marks the slots the ring still holds and moves nothing back.
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -22,9 +29,13 @@ enum class TEtatFrise : uint8_t
 inline constexpr uint32_t CasesFrise = 640;
 // The smallest width of a bucket, in pixels.
 inline constexpr int LargeurMinSeauFrise = 3;
-// An observation covers the time back to the row's previous one when that is at most this old: a server asked every
-// cycle shows no gaps between its cycles, while a console stopped or a row unchecked for longer leaves its time grey.
-inline constexpr int64_t CouvertureMaxFriseMs = 120000;
+// An observation covers the time back to the row's previous one when that is at most this old, or within the row's
+// own pace (see TFrise::Note): a server asked every cycle shows no gaps between its cycles, while a console stopped or
+// a row unchecked for longer leaves its time grey.
+inline constexpr int64_t CouvertureMinFriseMs = 120000;
+// The failure codes a ring's older slots keep, the most recent ones: a real server shows a handful. An older slot
+// whose code is not among them keeps its failure and loses its code (the tooltip gives none for it).
+inline constexpr uint32_t CodesMaxFrise = 15;
 
 // The slots' grain for a strip of so many hours.
 class TEchelleFrise
@@ -54,54 +65,97 @@ struct TResumeSeau
     int64_t DebutMs = 0;
     int64_t FinMs = 0;
     uint32_t Reussites = 0;
-    uint32_t Echecs = 0;      // failed queries counted by this console
-    bool EnPanne = false;     // a failure seen, counted or told by the history
-    bool Historique = false;  // told by the outage history
+    uint32_t Echecs = 0;     // failed queries counted by this console
+    bool EnPanne = false;    // a failure seen, counted or told by the history
+    bool Historique = false; // told by the outage history
     std::optional<int32_t> PremierCode;
-    uint32_t Redemarrages = 0; // restart attempts started
+    uint32_t Redemarrages = 0;      // restart attempts started
     bool RedemarrageRetenu = false; // a restart running, given up or held
     bool Maintenance = false;
 };
 
+// A row's strip. Each slot keeps its counts of answers, failures and restart attempts (up to 255 each), the states seen
+// and its first failure code. The newest slot is kept plain, so that the observations of a cycle cost a few
+// operations; the older ones are packed, about a byte a slot while a server's state holds and never more than 35 bits:
+// under 1 KB a row while its state and code hold, under 3 KB whatever it saw. When the newest slot moves on, it joins
+// the packet's end; the packet is rewritten once in 32 moves, and when older slots change.
 class TFrise
 {
   public:
-    // A slot: 4 bytes.
-    struct TCase
-    {
-        uint8_t Reussites = 0;    // counts saturate at 255
-        uint8_t Echecs = 0;
-        uint8_t Redemarrages = 0;
-        uint8_t Drapeaux = 0;     // the states seen, one bit each
-    };
-
-    // Seen at tMs: the slots back to the previous observation (when recent) take the state, and the counts go to tMs's
-    // slot. A failure keeps its code when it is its slot's first. A restart attempt counts one; Redemarrage with
+    // Seen at tMs: the slots back to the previous observation (when covered) take the state, and the counts go to
+    // tMs's slot. A failure keeps its code when it is its slot's first. A restart attempt counts one; Redemarrage with
     // compte false is a restart running, given up or held. True when the colour of a drawn slot may have changed.
-    bool Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, int32_t code = 0, bool compte = true);
-    // The row stopped being watched (unchecked): its next observation covers its own slot only.
-    void Interrompt() noexcept { DerniereObservation.reset(); }
+    // An observation covers back to the row's previous one when that is at most CouvertureMinFriseMs old, or at most
+    // one and a half times the row's last two intervals between observations: the row's pace, however slow its cycles.
+    // ecartCyclesMs stands for that pace while the row has measured none (the gap after its first observation, after
+    // Interrompt or after its clock went back): the console passes the time between the starts of its last two watch
+    // cycles, 0 before its second cycle.
+    bool Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, int32_t code = 0, bool compte = true,
+              int64_t ecartCyclesMs = 0);
+    // The row stopped being watched (unchecked): its next observation covers its own slot only, and its pace is
+    // measured afresh.
+    void Interrompt() noexcept;
     // An episode told by the outage history: its slots show a failure with its first code. Nothing is counted, the
     // row's observations are left alone, and slots already past the ring are not touched.
     void MarquePanne(const TEchelleFrise &echelle, int64_t debutMs, int64_t finMs, int32_t code);
 
-    // Bucket `seau` of `nbSeaux`, the newest slot shown being `derniere`.
+    // Every bucket of a cell, oldest first, as state numbers (TEtatFrise), the newest slot shown being `derniere`:
+    // etats.size() buckets, the ring read once.
+    void EtatsSeaux(int64_t derniere, std::span<uint8_t> etats) const noexcept;
+    // Bucket `seau` of `nbSeaux` alone: the ring read for one bucket (a cell's drawing uses EtatsSeaux).
     [[nodiscard]] TEtatFrise EtatSeau(int64_t derniere, uint32_t seau, uint32_t nbSeaux) const noexcept;
     [[nodiscard]] TResumeSeau ResumeSeau(const TEchelleFrise &echelle, int64_t derniere, uint32_t seau,
                                          uint32_t nbSeaux) const;
-    // The memory the row's strip holds, for the benchmarks' figures.
+    // Everything the row's strip holds, itself and its heap block, in bytes.
     [[nodiscard]] size_t Octets() const noexcept;
 
   private:
-    // The slot of that index, or nullptr when the ring does not hold it (never written, or older than the ring).
-    [[nodiscard]] const TCase *Lit(int64_t index) const noexcept;
-    // The slot of that index made current (the ring moved on when it is newer), or nullptr when it is too old.
-    TCase *Ecrit(int64_t index);
-    void GardeCode(int64_t index, int32_t code);
+    // A slot as read and written: the states seen (and whether the failure's code is known), counts, first code.
+    struct TCase
+    {
+        uint8_t Drapeaux;
+        uint8_t Reussites;
+        uint8_t Echecs;
+        uint8_t Redemarrages;
+        int32_t Code;
+    };
+    // The slot the packet's next record is written against: the last one that saw something, its code's index.
+    struct TReference
+    {
+        uint8_t Etats = 0;
+        uint8_t Reussites = 0;
+        uint8_t Echecs = 0;
+        uint8_t Redemarrages = 0;
+        uint8_t IndexCode = CodesMaxFrise;
+    };
+    struct TAnneau;
+    class TLecteur;
+    class TEncodeur;
 
-    std::unique_ptr<TCase[]> Cases; // CasesFrise slots, made at the first observation
-    int64_t Derniere = 0;           // index of the newest slot written
-    std::optional<int64_t> DerniereObservation;
-    // The first failure code of the slots that have one, oldest first: failures are rare, a code per slot is not.
-    std::vector<std::pair<int64_t, int32_t>> Codes;
+    // The whole ring plain, oldest slot first, its newest slot being `derniere` (at least the ring's own), and back.
+    void Deplie(TAnneau &anneau, int64_t derniere) const noexcept;
+    void Replie(const TAnneau &anneau);
+    // The slot leaving the newest place and `nombreSuite` slots alike `suite` after it, added at the packet's end
+    // without rewriting it. False when only a rewrite can: too many slots past the ring, or a code with no room.
+    bool Empile(const TCase &sortante, const TCase &suite, uint32_t nombreSuite);
+    // The span an observation covers back, from the row's pace.
+    [[nodiscard]] int64_t Couverture(int64_t ecartCyclesMs) const noexcept;
+    // Calls f(index, nombre, case) for each run of the ring's slots that saw something, oldest first, the newest last.
+    template <class F> void Parcourt(F &&f) const;
+    // The states of the slots in [debut, fin) together, and the first failing slot's code.
+    [[nodiscard]] TResumeSeau Resume(int64_t debut, int64_t fin) const noexcept;
+
+    // The older slots packed: the codes they use, then one record per slot or run of slots, oldest first. It may
+    // still hold a few slots the ring has moved past, until the next rewrite.
+    std::vector<uint8_t> Paquet;
+    int64_t Derniere = 0;              // index of the newest slot, valid once Existe
+    int64_t DerniereObservation = 0;   // valid while Observee
+    uint32_t Ecarts[2] = {0, 0};       // the row's last two intervals between observations, in ms (0: not measured)
+    TCase Courante{};                  // the newest slot, plain
+    TReference FinPaquet;              // what the packet's next record is written against
+    uint16_t CasesPaquet = 0;          // the slots the packet holds, up to the newest but one: older ones saw nothing
+    uint16_t BitsPaquet = 0;           // the bits of its records
+    uint16_t SeriePaquet = UINT16_MAX; // where its last record begins when that is a run
+    bool Existe = false;
+    bool Observee = false;
 };

@@ -4,9 +4,16 @@
 #include "app/EtatGlobal.h"
 #include "app/Frise.h"
 #include "app/InfoBulleFrise.h"
+#include "tests/app/HistoiresFrise.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,7 +96,8 @@ TEST(Frise, SeauxALeurPlaceEtRienDePerduQuandLaColonneSElargit)
     cases[CasesFrise - 1] = E::Reussite;
     EXPECT_EQ(Seaux(f, echelle, maintenant, CasesFrise), cases);
     // 5 buckets of 128 slots.
-    EXPECT_EQ(Seaux(f, echelle, maintenant, 5), (std::vector<E>{E::Inconnu, E::Inconnu, E::Inconnu, E::Echec, E::Reussite}));
+    EXPECT_EQ(Seaux(f, echelle, maintenant, 5),
+              (std::vector<E>{E::Inconnu, E::Inconnu, E::Inconnu, E::Echec, E::Reussite}));
 }
 
 TEST(Frise, LeTempsNonObserveResteGris)
@@ -192,7 +200,8 @@ TEST(Frise, EpisodesDeLHistorique)
     EXPECT_TRUE(nuit.Historique);
     EXPECT_EQ(nuit.Echecs, 0u);
     EXPECT_EQ(nuit.PremierCode, 10061);
-    EXPECT_EQ(TexteInfoBulleFrise(nuit, "D", "F"), "D - F\nEn erreur (premier code 10061), d'après l'historique des pannes");
+    EXPECT_EQ(TexteInfoBulleFrise(nuit, "D", "F"),
+              "D - F\nEn erreur (premier code 10061), d'après l'historique des pannes");
     EXPECT_EQ(f.ResumeSeau(echelle, echelle.Case(maintenant), 0, 80).PremierCode, 11001);
     // The history leaves the row's observations alone: the next answer covers its own slot only.
     (void)f.Note(echelle, maintenant + echelle.DureeCaseMs(), E::Reussite);
@@ -207,9 +216,396 @@ TEST(Frise, UnSeauNeChangeDeCouleurQuAvecUnNouvelEtat)
     EXPECT_TRUE(f.Note(echelle, T0, E::Reussite));
     EXPECT_FALSE(f.Note(echelle, T0 + 10000, E::Reussite)); // same slot, still green
     EXPECT_TRUE(f.Note(echelle, T0 + 20000, E::Echec, 1));
-    EXPECT_FALSE(f.Note(echelle, T0 + 30000, E::Reussite)); // green under red: nothing to redraw
+    EXPECT_FALSE(f.Note(echelle, T0 + 30000, E::Reussite));                // green under red: nothing to redraw
     EXPECT_TRUE(f.Note(echelle, T0 + echelle.DureeCaseMs(), E::Reussite)); // a new slot
-    EXPECT_GE(f.Octets(), CasesFrise * sizeof(TFrise::TCase));
+    // The older slots are packed on the heap, and counted.
+    EXPECT_GT(f.Octets(), sizeof(TFrise));
+}
+
+// The buckets of a cell read at once, as the console draws them.
+std::vector<E> Cellule(const TFrise &f, int64_t derniere, uint32_t nbSeaux)
+{
+    std::vector<uint8_t> etats(nbSeaux);
+    f.EtatsSeaux(derniere, etats);
+    return std::vector<E>(reinterpret_cast<const E *>(etats.data()),
+                          reinterpret_cast<const E *>(etats.data()) + nbSeaux);
+}
+
+TEST(Frise, UneLigneTientEnPeuDOctetsQuoiQuElleAitVu)
+{
+    // The most a row's strip holds at any moment of each history.
+    for (const uint32_t heures : {1u, 24u, 168u}) {
+        const TEchelleFrise echelle(heures);
+        const auto octetsMax = [&](const histoires_frise::THistoire &h) {
+            size_t octets = 0;
+            (void)histoires_frise::Joue(h, echelle, T0, &octets);
+            SCOPED_TRACE(std::string(h.Nom) + ", " + std::to_string(heures) + " h: " + std::to_string(octets));
+            return octets;
+        };
+        for (const auto &h : histoires_frise::Courantes)
+            EXPECT_LE(octetsMax(h), 1024u) << h.Nom << ", " << heures << " h";
+        for (const auto &h : histoires_frise::Pires)
+            EXPECT_LE(octetsMax(h), 3072u) << h.Nom << ", " << heures << " h";
+    }
+}
+
+// What a slot saw, by definition: the states, counts that stop at 255, the first failure's code.
+struct TModeleCase
+{
+    uint8_t Etats = 0; // 1 << (state - 1)
+    bool Historique = false;
+    uint32_t Reussites = 0, Echecs = 0, Redemarrages = 0;
+    std::optional<int32_t> Code;
+};
+
+class TModeleFrise
+{
+  public:
+    void Note(int64_t cas, E etat, int32_t code, bool compte)
+    {
+        Derniere = std::max(Derniere, cas);
+        TModeleCase &c = Cases[cas];
+        if (etat == E::Echec && !Vu(c, E::Echec))
+            c.Code = code;
+        c.Etats |= BitDe(etat);
+        if (!compte)
+            return;
+        uint32_t *const compteur = etat == E::Reussite      ? &c.Reussites
+                                   : etat == E::Echec       ? &c.Echecs
+                                   : etat == E::Redemarrage ? &c.Redemarrages
+                                                            : nullptr;
+        if (compteur)
+            *compteur = std::min(*compteur + 1, 255u);
+    }
+    // The slots from the previous observation's to this one's, that one excluded, take the state.
+    void Couvre(int64_t depuis, int64_t cas, E etat, int32_t code)
+    {
+        Derniere = std::max(Derniere, cas);
+        for (int64_t i = std::max(depuis, Derniere - CasesFrise + 1); i < cas; ++i) {
+            TModeleCase &c = Cases[i];
+            if (etat == E::Echec && !Vu(c, E::Echec))
+                c.Code = code;
+            c.Etats |= BitDe(etat);
+        }
+    }
+    void Panne(int64_t premiere, int64_t fin, int32_t code)
+    {
+        Derniere = std::max(Derniere, fin);
+        for (int64_t i = std::max(premiere, Derniere - CasesFrise + 1); i <= fin; ++i) {
+            TModeleCase &c = Cases[i];
+            if (!Vu(c, E::Echec))
+                c.Code = code;
+            c.Etats |= BitDe(E::Echec);
+            c.Historique = true;
+        }
+    }
+    [[nodiscard]] TResumeSeau Resume(int64_t debut, int64_t fin) const
+    {
+        TResumeSeau r;
+        uint8_t etats = 0;
+        bool premier = false;
+        for (auto i = Cases.lower_bound(std::max(debut, Derniere - CasesFrise + 1)); i != Cases.end() && i->first < fin;
+             ++i) {
+            const TModeleCase &c = i->second;
+            etats |= c.Etats;
+            r.Historique = r.Historique || c.Historique;
+            r.Reussites += c.Reussites;
+            r.Echecs += c.Echecs;
+            r.Redemarrages += c.Redemarrages;
+            if (!premier && Vu(c, E::Echec)) {
+                premier = true;
+                r.PremierCode = c.Code;
+            }
+        }
+        for (const E e : {E::Redemarrage, E::Echec, E::Maintenance, E::Reussite})
+            if (etats & BitDe(e)) {
+                r.Etat = e;
+                break;
+            }
+        r.EnPanne = etats & BitDe(E::Echec);
+        r.Maintenance = etats & BitDe(E::Maintenance);
+        r.RedemarrageRetenu = etats & BitDe(E::Redemarrage);
+        return r;
+    }
+
+  private:
+    static uint8_t BitDe(E e) { return static_cast<uint8_t>(1u << (static_cast<unsigned>(e) - 1)); }
+    static bool Vu(const TModeleCase &c, E e) { return (c.Etats & BitDe(e)) != 0; }
+    std::map<int64_t, TModeleCase> Cases;
+    int64_t Derniere = INT64_MIN / 2;
+};
+
+std::string Texte(const TResumeSeau &r)
+{
+    return std::to_string(static_cast<int>(r.Etat)) + " R" + std::to_string(r.Reussites) + " E" +
+           std::to_string(r.Echecs) + " T" + std::to_string(r.Redemarrages) + (r.EnPanne ? " panne" : "") +
+           (r.Historique ? " historique" : "") + (r.RedemarrageRetenu ? " retenu" : "") +
+           (r.Maintenance ? " maintenance" : "") + (r.PremierCode ? " code " + std::to_string(*r.PremierCode) : "");
+}
+
+TEST(Frise, ChaqueSeauRendExactementCeQueSesCasesOntVu)
+{
+    // Slots as a server's can be: the same as the previous one or a few checks away, a restart in some, a code that
+    // changes (among 13, fewer than a strip keeps), counts past 255, nothing for a while, longer than the strip. Over
+    // 24 hours each observation is the row's first after an unchecked time, so that it falls in its own slot only;
+    // over one hour (slots of 5.625 s) most follow the previous one within 120 s and cover the slots back to it.
+    for (const uint32_t heures : {24u, 1u}) {
+        SCOPED_TRACE(heures);
+        const bool couverture = heures == 1;
+        const TEchelleFrise echelle(heures);
+        const int64_t duree = echelle.DureeCaseMs();
+        std::mt19937 alea(2024);
+        TFrise f;
+        TModeleFrise modele;
+        int64_t precedente = 0;
+        bool observee = false;
+        struct TPlan
+        {
+            int Reussites = 0, Echecs = 0, Tentatives = 0;
+            bool Retenu = false, Maintenance = false, NonCompte = false;
+            int32_t Code = 10061;
+        } plan;
+        int64_t cas = echelle.Case(T0);
+        for (int n = 0; n < 4000; ++n) {
+            const unsigned tirage = alea() % 100;
+            // Nothing seen for a while now and then, sometimes longer than the strip.
+            if (tirage < 3)
+                cas += 1 + alea() % (tirage == 0 ? 900 : 60);
+            else
+                ++cas;
+            if (tirage < 40) {
+                // Another slot of the same kind, a few checks away.
+                const auto ecart = [&](int v, int amplitude) {
+                    return std::max(0, v + static_cast<int>(alea() % (2 * amplitude + 1)) - amplitude);
+                };
+                plan.Reussites = plan.Reussites ? ecart(plan.Reussites, 9) : 0;
+                plan.Echecs = plan.Echecs ? ecart(plan.Echecs, 9) : 0;
+                plan.Tentatives = ecart(plan.Tentatives, 2);
+                plan.Retenu = alea() % 3 == 0;
+            } else if (tirage < 85) {
+                // The very same.
+            } else {
+                const int grand = alea() % 4 == 0 ? 300 : 20;
+                plan.Reussites = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
+                plan.Echecs = alea() % 2 ? static_cast<int>(alea() % grand) : 0;
+                plan.Tentatives = alea() % 3 == 0 ? static_cast<int>(alea() % grand) : 0;
+                plan.Retenu = alea() % 3 == 0;
+                plan.Maintenance = alea() % 5 == 0;
+                plan.NonCompte = alea() % 5 == 0;
+                plan.Code = static_cast<int32_t>(10050 + alea() % 12);
+            }
+            if (alea() % 10 == 0)
+                plan.Code = static_cast<int32_t>(10050 + alea() % 12);
+            std::vector<std::pair<E, bool>> notes;
+            for (int i = 0; i < plan.Reussites; ++i)
+                notes.emplace_back(E::Reussite, true);
+            for (int i = 0; i < plan.Echecs; ++i)
+                notes.emplace_back(E::Echec, true);
+            for (int i = 0; i < plan.Tentatives; ++i)
+                notes.emplace_back(E::Redemarrage, true);
+            if (plan.Retenu)
+                notes.emplace_back(E::Redemarrage, false);
+            if (plan.Maintenance)
+                notes.emplace_back(E::Maintenance, true);
+            if (plan.NonCompte)
+                notes.emplace_back(E::Echec, false);
+            std::shuffle(notes.begin(), notes.end(), alea);
+            for (size_t i = 0; i < notes.size(); ++i) {
+                // Each failure may come with its own code: the slot keeps its first.
+                const int32_t code = plan.Code + (alea() % 8 == 0 ? 1 : 0);
+                const int64_t t =
+                    echelle.DebutCase(cas) + static_cast<int64_t>(i) * duree / static_cast<int64_t>(notes.size() + 1);
+                if (couverture && observee && t - precedente <= CouvertureMinFriseMs && alea() % 8 != 0) {
+                    modele.Couvre(echelle.Case(precedente), cas, notes[i].first, code);
+                } else {
+                    f.Interrompt();
+                }
+                (void)f.Note(echelle, t, notes[i].first, code, notes[i].second);
+                modele.Note(cas, notes[i].first, code, notes[i].second);
+                precedente = t;
+                observee = true;
+            }
+            if (alea() % 50 == 0) {
+                // The history's episode, over slots seen or not, in the ring or partly before it.
+                const int64_t debut = cas - static_cast<int64_t>(alea() % 700);
+                const int64_t fin = std::min(cas, debut + static_cast<int64_t>(alea() % 30));
+                const auto code = static_cast<int32_t>(10050 + alea() % 12);
+                f.MarquePanne(echelle, echelle.DebutCase(debut) + 1, echelle.DebutCase(fin) + 1, code);
+                modele.Panne(debut, fin, code);
+            }
+            if (n % 97 != 96)
+                continue;
+            // The newest slot shown is the last one written, or a few later (nothing seen since).
+            for (const int64_t derniere : {cas, cas + 3}) {
+                for (const uint32_t nbSeaux : {CasesFrise, 80u, 7u}) {
+                    const std::vector<E> cellule = Cellule(f, derniere, nbSeaux);
+                    for (uint32_t s = 0; s < nbSeaux; ++s) {
+                        const auto [debut, fin] = TEchelleFrise::CasesDuSeau(derniere, s, nbSeaux);
+                        const TResumeSeau attendu = modele.Resume(debut, fin);
+                        const TResumeSeau vu = f.ResumeSeau(echelle, derniere, s, nbSeaux);
+                        ASSERT_EQ(Texte(vu), Texte(attendu)) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
+                        ASSERT_EQ(cellule[s], attendu.Etat) << "slot " << n << ", bucket " << s << " of " << nbSeaux;
+                        ASSERT_EQ(f.EtatSeau(derniere, s, nbSeaux), attendu.Etat);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Frise, LesCodesLesPlusRecentsGardesQuandIlsSontInnombrables)
+{
+    // Forty failures in forty slots, each with its own code: the newest slot and the CodesMaxFrise before it keep
+    // theirs, the older ones their failure without a code; the strip stays small.
+    const TEchelleFrise echelle(24);
+    TFrise f;
+    const int64_t premiere = echelle.Case(T0);
+    for (int k = 0; k < 40; ++k) {
+        f.Interrompt();
+        (void)f.Note(echelle, echelle.DebutCase(premiere + k), E::Echec, 20000 + k);
+    }
+    const int64_t derniere = premiere + 39;
+    for (int k = 0; k < 40; ++k) {
+        const TResumeSeau r = f.ResumeSeau(echelle, derniere, static_cast<uint32_t>(CasesFrise - 40 + k), CasesFrise);
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(r.EnPanne);
+        EXPECT_EQ(r.Echecs, 1u);
+        if (k >= 40 - 1 - static_cast<int>(CodesMaxFrise))
+            EXPECT_EQ(r.PremierCode, 20000 + k);
+        else
+            EXPECT_EQ(r.PremierCode, std::nullopt);
+    }
+    EXPECT_LE(f.Octets(), 1024u);
+}
+
+TEST(Frise, UneLigneSurveilleeNeLaissePasDeGrisQuelQueSoitSonRythme)
+{
+    // On a strip of one hour (slots of 5.625 s), the gaps between a row's checks: those that must stay grey, those
+    // that may. A gap is grey when all the slots between its two checks' slots are, covered when none is.
+    const TEchelleFrise echelle(1);
+    const auto repete = [](int n, int64_t secondes) { return std::vector<int64_t>(static_cast<size_t>(n), secondes); };
+    const auto suite = [](std::vector<std::vector<int64_t>> parties) {
+        std::vector<int64_t> tout;
+        for (const auto &p : parties)
+            tout.insert(tout.end(), p.begin(), p.end());
+        return tout;
+    };
+    const struct
+    {
+        const char *Nom;
+        std::vector<int64_t> Ecarts; // seconds between a check and the next
+        bool Annonce;                // the console gives the time between its last two cycles' starts
+        std::set<size_t> Gris;       // the gaps that must be grey
+        std::set<size_t> GrisPermis; // and those that may be
+        std::set<size_t> Decoche;    // the row unchecked during these gaps
+        bool RedemarrageEnFinDeCycle = false;
+    } cas[] = {
+        {"cycles de 150 s, annoncés", repete(20, 150), true, {}, {}, {}},
+        {"cycles de 150 s, non annoncés", repete(20, 150), false, {0}, {0}, {}},
+        {"cycles de 150 s, un redémarrage noté en fin de cycle", repete(20, 150), true, {}, {}, {}, true},
+        {"cycles de 10 s", repete(300, 10), true, {}, {}, {}},
+        {"fenêtre retenue 10 minutes entre des cycles de 10 s",
+         suite({repete(30, 10), {600}, repete(30, 10)}),
+         true,
+         {30},
+         {30},
+         {}},
+        {"fenêtre retenue 10 minutes entre des cycles de 150 s",
+         suite({repete(8, 150), {600}, repete(8, 150)}),
+         true,
+         {8},
+         {8},
+         {}},
+        {"décochée 5 minutes entre des cycles de 150 s",
+         suite({repete(8, 150), {300}, repete(8, 150)}),
+         true,
+         {8},
+         {8},
+         {8}},
+        {"cycles qui passent de 10 s à 150 s", suite({repete(30, 10), repete(15, 150)}), true, {}, {30}, {}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TFrise f;
+        std::vector<int64_t> temps{T0 + 1000};
+        for (const int64_t s : c.Ecarts)
+            temps.push_back(temps.back() + s * 1000);
+        for (size_t k = 0; k < temps.size(); ++k) {
+            if (k > 0 && c.Decoche.count(k - 1))
+                f.Interrompt();
+            // One row: its cycles start with its checks, and the window held holds the next cycle's start too.
+            const int64_t ecartCycles = k > 0 && c.Annonce ? temps[k] - temps[k - 1] : 0;
+            const bool echec = c.RedemarrageEnFinDeCycle && k % 2;
+            (void)f.Note(echelle, temps[k], echec ? E::Echec : E::Reussite, 10061, true, ecartCycles);
+            if (echec && k + 1 < temps.size())
+                (void)f.Note(echelle, temps[k] + 100000, E::Redemarrage, 0, true, ecartCycles);
+        }
+        const int64_t derniere = echelle.Case(temps.back());
+        const std::vector<E> cases = Cellule(f, derniere, CasesFrise);
+        for (size_t k = 0; k + 1 < temps.size(); ++k) {
+            long gris = 0, entre = 0;
+            for (int64_t i = echelle.Case(temps[k]) + 1; i < echelle.Case(temps[k + 1]); ++i, ++entre)
+                gris += cases[static_cast<size_t>(i - (derniere - CasesFrise + 1))] == E::Inconnu;
+            if (c.Gris.count(k)) {
+                EXPECT_GT(entre, 0) << "gap " << k;
+                EXPECT_EQ(gris, entre) << "gap " << k;
+            } else if (!c.GrisPermis.count(k)) {
+                EXPECT_EQ(gris, 0) << "gap " << k;
+            }
+        }
+    }
+}
+
+TEST(Frise, UnTempsQuiReculeNeVideNiNeFigeLaFrise)
+{
+    // An hour of answers every 10 s with one failure in it, then the clock goes back by so much, then ten more minutes
+    // of answers: the strip goes on from the new time, its newest slot now's, without grey, nothing lost.
+    const TEchelleFrise echelle(24);
+    for (const int64_t recul : {int64_t{30000}, Heure, 2 * 24 * Heure}) {
+        SCOPED_TRACE(recul);
+        TFrise f;
+        int64_t t = T0;
+        for (; t < T0 + Heure; t += 10000)
+            (void)f.Note(echelle, t, t == T0 + 30 * Minute ? E::Echec : E::Reussite, 10061);
+        const int64_t reprise = t - recul;
+        for (t = reprise; t <= reprise + 10 * Minute; t += 10000)
+            (void)f.Note(echelle, t, E::Reussite);
+        const int64_t derniere = echelle.Case(t - 10000);
+        const std::vector<E> cases = Cellule(f, derniere, CasesFrise);
+        EXPECT_EQ(cases.back(), E::Reussite);
+        const auto gris = std::count(cases.end() - (derniere - echelle.Case(reprise) + 1), cases.end(), E::Inconnu);
+        EXPECT_EQ(gris, 0);
+        const TResumeSeau tout = f.ResumeSeau(echelle, derniere, 0, 1);
+        EXPECT_EQ(tout.Reussites + tout.Echecs, 360u + 61u);
+        EXPECT_EQ(tout.Echecs, 1u);
+        EXPECT_EQ(tout.PremierCode, 10061);
+    }
+}
+
+TEST(Frise, LHistoriqueMarqueLePasseEtUnTempsLointainRepartDeZero)
+{
+    const TEchelleFrise echelle(24);
+    TFrise f;
+    int64_t t = T0;
+    for (; t < T0 + Heure; t += 10000)
+        (void)f.Note(echelle, t, E::Reussite);
+    const int64_t derniere = echelle.Case(t - 10000);
+    const std::vector<E> avant = Cellule(f, derniere, CasesFrise);
+    // An episode older than the newest slot: its slots turn red, nothing else changes, and the strip goes on.
+    f.MarquePanne(echelle, T0 + 20 * Minute, T0 + 25 * Minute, 10060);
+    std::vector<E> attendu = avant;
+    for (int64_t i = echelle.Case(T0 + 20 * Minute); i <= echelle.Case(T0 + 25 * Minute); ++i)
+        attendu[static_cast<size_t>(i - (derniere - CasesFrise + 1))] = E::Echec;
+    EXPECT_EQ(Cellule(f, derniere, CasesFrise), attendu);
+    (void)f.Note(echelle, t, E::Reussite);
+    EXPECT_EQ(f.ResumeSeau(echelle, echelle.Case(t), 0, 1).Reussites, 361u);
+    // Two days later (the monotonic clock never jumps so: that much time passed): only what was seen since.
+    const int64_t loin = t + 2 * 24 * Heure;
+    (void)f.Note(echelle, loin, E::Reussite);
+    const TResumeSeau r = f.ResumeSeau(echelle, echelle.Case(loin), 0, 1);
+    EXPECT_EQ(r.Reussites, 1u);
+    EXPECT_FALSE(r.EnPanne);
+    EXPECT_EQ(Cellule(f, echelle.Case(loin), 80).back(), E::Reussite);
 }
 
 TEST(EtatGlobal, EtatEtTextes)
@@ -221,12 +617,21 @@ TEST(EtatGlobal, EtatEtTextes)
         TEtatGlobal Etat;
         const char *Accessible, *Zone;
     } cas[] = {
-        {{0, 0}, false, TEtatGlobal::RienSurveille, "0 serveur(s) en erreur",
+        {{0, 0},
+         false,
+         TEtatGlobal::RienSurveille,
+         "0 serveur(s) en erreur",
          "Surveille les services VESK : 0 en erreur sur 0"},
         {{0, 5}, false, TEtatGlobal::Ok, "0 serveur(s) en erreur", "Surveille les services VESK : 0 en erreur sur 5"},
-        {{2, 5}, false, TEtatGlobal::Erreur, "2 serveur(s) en erreur",
+        {{2, 5},
+         false,
+         TEtatGlobal::Erreur,
+         "2 serveur(s) en erreur",
          "Surveille les services VESK : 2 en erreur sur 5"},
-        {{4, 5}, true, TEtatGlobal::Suspendu, "4 serveur(s) en erreur",
+        {{4, 5},
+         true,
+         TEtatGlobal::Suspendu,
+         "4 serveur(s) en erreur",
          "Surveille les services VESK : 4 en erreur sur 5"},
         {{0, 5}, true, TEtatGlobal::Ok, "0 serveur(s) en erreur", "Surveille les services VESK : 0 en erreur sur 5"},
     };
