@@ -35,7 +35,6 @@ constexpr int HauteurPolice = -11;
 // Neither the list nor the journal may be dragged smaller than this.
 constexpr int HauteurMinimale = 30;
 constexpr int TailleMinimaleFenetre = 300;
-constexpr UINT IntervalleTimerDog = 10000;
 // How long a close waits at most for the last lines to reach the Windows event log.
 constexpr uint32_t DelaiFinEvenementsMs = 1000;
 // How long a close tries at most to write the outage history before its lines go to a dated file beside it.
@@ -54,6 +53,7 @@ int DpiEcranSysteme() noexcept
 } // namespace
 
 TForm1::TSourceDpi TForm1::SourceDpi = &DpiEcranSysteme;
+UINT TForm1::PeriodeCycleMs = 10000;
 
 TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {}
 
@@ -134,7 +134,7 @@ uint32_t TForm1::CreeComposants()
     StatusBar1.DefinitPanneaux({Echelle(200), Echelle(250), Echelle(50)});
     Dispose();
     Journal.DefinitFenetre(h, IdTimerJournal);
-    return TimerDog.Demarre(h, IdTimerDog, IntervalleTimerDog);
+    return TimerDog.Demarre(h, IdTimerDog, PeriodeCycleMs);
 }
 
 void TForm1::Dispose() noexcept

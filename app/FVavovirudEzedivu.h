@@ -86,6 +86,9 @@ class TForm1 : public TUiFenetre
     // The monitor kept in a row's data slot, or nullptr.
     [[nodiscard]] TSurveilleUnServeur *Surveillant(int ligne) const noexcept;
 
+    // The watch cycle's period (test seam: 10000 ms unless replaced before the window is created).
+    static UINT PeriodeCycleMs;
+
     // The screen's dots per inch, read when the window is created (test seam: the system's unless replaced).
     using TSourceDpi = int (*)();
     static TSourceDpi SourceDpi;

@@ -13,7 +13,8 @@ if(WIN32)
     # whose tray it counts: one such test at a time.
     ajoute_test(NAME test_etat_exterieur SOURCES TestEtatExterieur.cpp FauxShell.cpp LIBS plateforme_ui TIMEOUT 120)
     set_tests_properties(test_etat_exterieur PROPERTIES RESOURCE_LOCK zone_notification)
-    ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp LIBS outils_fenetre demo_service TIMEOUT 120)
+    ajoute_test(NAME test_cycle SOURCES TestCycleSurveillance.cpp TestBoucleConsole.cpp LIBS outils_fenetre demo_service
+                TIMEOUT 180)
     ajoute_test(NAME test_cycle_simultane SOURCES TestCycleSimultane.cpp LIBS outils_fenetre demo_service psapi
                 TIMEOUT 480)
     ajoute_test(NAME test_cycle_resolution SOURCES TestResolutionCycle.cpp LIBS outils_fenetre demo_service
