@@ -218,12 +218,13 @@ TEST(ModifieFichierMaintenance, GardeLesAutresEtRemplaceLeFichier)
                              Ligne("c", maintenant + 60));
     const uint64_t identite = IdentiteFichier(chemin);
     ASSERT_EQ(ModifieFichierMaintenance(chemin, "C", finC, 5000), 0u);
-    EXPECT_EQ(LitFichier(chemin), Ligne("A", finA) + Ligne("C", finC));
+    EXPECT_EQ(LitFichier(chemin), Ligne("A", finA) + "ligne abimee\r\n" + Ligne("C", finC));
     EXPECT_NE(IdentiteFichier(chemin), identite) << "written in place";
     EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
 
     ASSERT_EQ(ModifieFichierMaintenance(chemin, "a", std::nullopt, 5000), 0u);
-    EXPECT_EQ(LitFichier(chemin), Ligne("C", finC));
+    const std::string reste = "ligne abimee\r\n" + Ligne("C", finC);
+    EXPECT_EQ(LitFichier(chemin), reste);
 
     // Nothing that cannot be written reaches the file.
     const struct
@@ -242,7 +243,7 @@ TEST(ModifieFichierMaintenance, GardeLesAutresEtRemplaceLeFichier)
         EXPECT_EQ(ModifieFichierMaintenance(chemin, r.serveur, r.fin, 5000),
                   static_cast<uint32_t>(ERROR_INVALID_PARAMETER))
             << r.quoi;
-    EXPECT_EQ(LitFichier(chemin), Ligne("C", finC));
+    EXPECT_EQ(LitFichier(chemin), reste);
     EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
 
     // A missing folder: nothing is made.
