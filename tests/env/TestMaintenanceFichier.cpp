@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -447,11 +448,17 @@ TEST(CheminMaintenanceParDefaut, DansLeDossierPersonnel)
     EXPECT_EQ(chemin.find("\\\\", 2), std::string::npos) << chemin;
 }
 
-// MaintenanceServeur.exe run as a deploy script runs it, its output going to a file read once it has ended.
+// The tool itself, and its copy that lets a test see it at the lock (tests/env/EpieOutilMaintenance.cpp).
+constexpr const char *Outil = "MaintenanceServeur.exe";
+constexpr const char *OutilEpie = "MaintenanceServeurEpie.exe";
+
+// MaintenanceServeur.exe run as a deploy script runs it, its output going to a file read once it has ended; it gets
+// the test's environment with these variables added.
 class TOutil
 {
   public:
-    explicit TOutil(const std::string &arguments)
+    explicit TOutil(const std::string &arguments, const char *programmeOutil = Outil,
+                    const std::vector<std::pair<std::string, std::string>> &variables = {})
     {
         char dossierTemp[MAX_PATH]{};
         GetTempPathA(MAX_PATH, dossierTemp);
@@ -467,15 +474,19 @@ class TOutil
         char programme[MAX_PATH]{};
         GetModuleFileNameA(nullptr, programme, MAX_PATH);
         std::string ligne = programme;
-        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\MaintenanceServeur.exe\" " + arguments;
+        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\" + programmeOutil + "\" " + arguments;
         STARTUPINFOA si{};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
         si.hStdOutput = sortie.get();
         si.hStdError = sortie.get();
         PROCESS_INFORMATION pi{};
+        for (const auto &[nom, valeur] : variables)
+            SetEnvironmentVariableA(nom.c_str(), valeur.c_str());
         if (CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
             Info.Prend(pi);
+        for (const auto &variable : variables)
+            SetEnvironmentVariableA(variable.first.c_str(), nullptr);
     }
     ~TOutil()
     {
@@ -592,22 +603,28 @@ TEST(MaintenanceServeur, DeuxOutilsChacunSonTour)
     TDossierTemporaire dossier;
     const std::string chemin = dossier.Fichier("maintenance.txt");
     const std::string f = " \"" + chemin + "\"";
-    THandleFichier verrou = TientVerrou(chemin);
-    TOutil premier("SRV01 30" + f), second("SRV02 30" + f);
-    ASSERT_TRUE(premier.Lance() && second.Lance());
-    // Both reach the lock within this second and wait for it.
-    Sleep(1000);
-    EXPECT_TRUE(premier.EnCours());
+    const TEvenement pris("outil_pris"), lache("outil_lache"), attend("outil_attend");
+    TOutil premier("SRV01 30" + f, OutilEpie, {{"VE_EPIE_PRIS", pris.Nom()}, {"VE_EPIE_LACHE", lache.Nom()}});
+    ASSERT_TRUE(premier.Lance());
+    ASSERT_EQ(WaitForSingleObject(pris.get(), 30000), WAIT_OBJECT_0) << "le premier outil n'a pas pris le verrou";
+    TOutil second("SRV02 30" + f, OutilEpie, {{"VE_EPIE_ATTEND", attend.Nom()}});
+    ASSERT_TRUE(second.Lance());
+    ASSERT_EQ(WaitForSingleObject(attend.get(), 30000), WAIT_OBJECT_0)
+        << "le second outil n'a pas trouvé le verrou tenu";
+    // Seen together at the lock: the first holds it, the second goes on waiting for it, nothing is written yet.
     EXPECT_TRUE(second.EnCours());
     EXPECT_FALSE(Existe(chemin));
-    verrou.reset();
+    SetEvent(lache.get());
     std::string ecrit1, ecrit2;
     EXPECT_EQ(premier.Fin(ecrit1), 0u) << ecrit1;
     EXPECT_EQ(second.Fin(ecrit2), 0u) << ecrit2;
+    // The second one read what the first one wrote: both entries, the second's last.
     const auto lecture = AnalyseMaintenance(LitFichier(chemin));
+    ASSERT_EQ(lecture.Entrees.size(), 2u);
+    EXPECT_EQ(lecture.Entrees[0].Serveur, "SRV01");
+    EXPECT_EQ(lecture.Entrees[1].Serveur, "SRV02");
     EXPECT_TRUE(FinMaintenance(lecture.Entrees, "SRV01", MaintenantUtc()));
     EXPECT_TRUE(FinMaintenance(lecture.Entrees, "SRV02", MaintenantUtc()));
-    EXPECT_EQ(lecture.Entrees.size(), 2u);
 }
 
 // A lock file the system refuses (here a folder in its place, which Wine refuses as Windows does): the tool says
