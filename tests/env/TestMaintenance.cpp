@@ -13,8 +13,12 @@ const std::string TexteT0 = "2026-12-17T14:30:00Z";
 std::string Decrit(const std::vector<TLigneMaintenanceIllisible> &illisibles)
 {
     std::string texte;
-    for (const auto &i : illisibles)
-        texte += " " + std::to_string(i.Numero) + ":" + std::to_string(static_cast<int>(i.Defaut));
+    for (const auto &i : illisibles) {
+        texte += ' ';
+        texte += std::to_string(i.Numero);
+        texte += ':';
+        texte += std::to_string(static_cast<int>(i.Defaut));
+    }
     return texte;
 }
 
