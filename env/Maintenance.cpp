@@ -219,10 +219,10 @@ std::optional<std::string> ContenuModifie(std::string_view contenu, const std::s
                                           std::optional<int64_t> finUtc, int64_t maintenant,
                                           std::vector<TLigneMaintenanceIllisible> *gardees)
 {
-    if (!NomServeurMaintenanceValide(serveur) || (finUtc && (*finUtc < InstantUtcMin || *finUtc > InstantUtcMax)))
-        return std::nullopt;
     if (gardees != nullptr)
         gardees->clear();
+    if (!NomServeurMaintenanceValide(serveur) || (finUtc && (*finUtc < InstantUtcMin || *finUtc > InstantUtcMax)))
+        return std::nullopt;
     // Lower-case name -> the entry its last line writes, in the place of its first line.
     std::unordered_map<std::string, TEntreeMaintenance> dernieres;
     PourChaqueLigne(contenu, [&](size_t, std::string_view, std::string_view ligne) {
