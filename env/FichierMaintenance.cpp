@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -38,8 +39,18 @@ class TEcheance
     uint32_t Delai;
 };
 
-// Another program holds it, or Windows is still letting go of a file being replaced or deleted.
-bool Passager(DWORD erreur) noexcept
+const TFonctionsFichierMaintenance FonctionsReelles{&::CreateFileA, &::MoveFileExA};
+std::atomic<const TFonctionsFichierMaintenance *> FonctionsRemplacees{nullptr};
+
+const TFonctionsFichierMaintenance &Fonctions() noexcept
+{
+    const TFonctionsFichierMaintenance *remplacees = FonctionsRemplacees.load(std::memory_order_acquire);
+    return remplacees != nullptr ? *remplacees : FonctionsReelles;
+}
+
+// The replaced file held by a reader, or Windows still letting go of it: the replacement may work a moment later.
+// Anywhere else access denied is a refusal that waiting does not lift.
+bool RemplacementPassager(DWORD erreur) noexcept
 {
     return erreur == ERROR_SHARING_VIOLATION || erreur == ERROR_ACCESS_DENIED;
 }
@@ -69,13 +80,14 @@ class TFichierProvisoire
 {
     for (;;) {
         THandleFichier ouvert(
-            ::CreateFileA(chemin.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            Fonctions().Ouvre(chemin.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         const DWORD erreur = ::GetLastError();
         if (ouvert) {
             verrou = std::move(ouvert);
             return 0;
         }
-        if (!Passager(erreur))
+        // Only another tool holding it is waited for; the lock file is never deleted, so nothing else lifts.
+        if (erreur != ERROR_SHARING_VIOLATION)
             return erreur != 0 ? erreur : ERROR_OPEN_FAILED;
         if (!echeance.Attends())
             return ERROR_TIMEOUT;
@@ -86,7 +98,7 @@ class TFichierProvisoire
 [[nodiscard]] uint32_t EcritProvisoire(const char *chemin, const std::string &contenu) noexcept
 {
     THandleFichier fichier(
-        ::CreateFileA(chemin, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Fonctions().Ouvre(chemin, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     const DWORD erreur = ::GetLastError();
     if (!fichier)
         return erreur != 0 ? erreur : ERROR_OPEN_FAILED;
@@ -107,8 +119,9 @@ class TFichierProvisoire
 
 uint32_t OuvreFichierMaintenance(const std::string &chemin, THandleFichier &fichier) noexcept
 {
-    fichier.reset(::CreateFileA(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    fichier.reset(Fonctions().Ouvre(chemin.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     const DWORD erreur = ::GetLastError();
     if (!fichier)
         return erreur != 0 ? erreur : ERROR_OPEN_FAILED;
@@ -143,9 +156,11 @@ std::string CheminVerrouMaintenance(const std::string &chemin)
 }
 
 uint32_t ModifieFichierMaintenance(const std::string &chemin, const std::string &serveur, std::optional<int64_t> finUtc,
-                                   uint32_t delaiMs) noexcept
+                                   uint32_t delaiMs, std::vector<TLigneMaintenanceIllisible> *gardees) noexcept
 {
     try {
+        if (gardees != nullptr)
+            gardees->clear();
         if (!NomServeurMaintenanceValide(serveur))
             return ERROR_INVALID_PARAMETER;
         const TEcheance echeance(delaiMs);
@@ -155,13 +170,16 @@ uint32_t ModifieFichierMaintenance(const std::string &chemin, const std::string 
         uint32_t erreur = PrendVerrou(CheminVerrouMaintenance(chemin), echeance, verrou);
         if (erreur != 0)
             return erreur;
+        // A program that holds it without sharing it: the reason is that program, not the time.
         std::string contenu;
         while ((erreur = LitFichierMaintenance(chemin, contenu)) == ERROR_SHARING_VIOLATION)
             if (!echeance.Attends())
-                return ERROR_TIMEOUT;
+                return erreur;
         if (erreur != 0 && erreur != ERROR_FILE_NOT_FOUND)
             return erreur;
-        const std::optional<std::string> nouveau = ContenuModifie(contenu, serveur, finUtc, MaintenantUtc());
+        std::vector<TLigneMaintenanceIllisible> illisibles;
+        const std::optional<std::string> nouveau =
+            ContenuModifie(contenu, serveur, finUtc, MaintenantUtc(), &illisibles);
         if (!nouveau)
             return ERROR_INVALID_PARAMETER;
         // In the same folder, so that it replaces the file by a rename; the lock makes the process id enough.
@@ -169,23 +187,29 @@ uint32_t ModifieFichierMaintenance(const std::string &chemin, const std::string 
         erreur = EcritProvisoire(provisoire.Nom(), *nouveau);
         if (erreur != 0)
             return erreur;
-        // A reader of the file may keep Windows from replacing it for the moment it holds it open.
+        // A reader of the file may keep Windows from replacing it for the moment it holds it open, and Windows may
+        // refuse access to it for a moment after. When the time runs out, the last refusal is the reason.
         for (;;) {
-            const BOOL remplace =
-                ::MoveFileExA(provisoire.Nom(), chemin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            const BOOL remplace = Fonctions().Deplace(provisoire.Nom(), chemin.c_str(),
+                                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             const DWORD echec = ::GetLastError();
             if (remplace) {
                 provisoire.Remplace();
+                if (gardees != nullptr)
+                    *gardees = std::move(illisibles);
                 return 0;
             }
-            if (!Passager(echec))
+            if (!RemplacementPassager(echec) || !echeance.Attends())
                 return echec != 0 ? echec : ERROR_WRITE_FAULT;
-            if (!echeance.Attends())
-                return ERROR_TIMEOUT;
         }
     } catch (...) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+void RemplaceFonctionsFichierMaintenance(const TFonctionsFichierMaintenance *fonctions) noexcept
+{
+    FonctionsRemplacees.store(fonctions, std::memory_order_release);
 }
 
 int64_t MaintenantUtc() noexcept

@@ -3,10 +3,14 @@
 // and letting writers replace it meanwhile; MaintenanceServeur.exe changes it under a lock file, by writing a new
 // file beside it and putting that one in its place, so that a crash halfway leaves the previous file whole.
 #include "common/Possede.h"
+#include "env/Maintenance.h"
+
+#include <windows.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A larger file is no maintenance file: it is not read.
 inline constexpr uint64_t TailleMaxMaintenance = 16u * 1024 * 1024;
@@ -32,11 +36,28 @@ struct TSignatureFichier
 // The lock file beside the maintenance file: whoever holds it open is the only one changing the file.
 [[nodiscard]] std::string CheminVerrouMaintenance(const std::string &chemin);
 // Sets the server's maintenance to end at finUtc, or ends it (finUtc empty), as ContenuModifie says, with the
-// current UTC time; the file is created when missing. Waits up to delaiMs for the lock, then for the file to be
-// replaceable while readers hold it. 0; 87 for a name or end that cannot be written; 1460 when the time ran out;
-// or the system's error code. The file is left as it was unless 0.
+// current UTC time; the file is created when missing. Waits up to delaiMs in all for the lock that another tool
+// holds, for a program that holds the file without sharing it, and for Windows to let it be replaced while readers
+// hold it. 0; 87 for a name or end that cannot be written; 1460 when another tool kept the lock past the time; the
+// last error the system gave when the file stayed held or could not be replaced within the time (32, or 5 while
+// Windows still lets go of the replaced file); any other system error code at once, 5 included when the lock file
+// is refused. The file is left as it was unless 0. `gardees`, when given, gets the lines that could not be read and
+// were kept, numbered as in the new file (empty unless 0).
 [[nodiscard]] uint32_t ModifieFichierMaintenance(const std::string &chemin, const std::string &serveur,
-                                                 std::optional<int64_t> finUtc, uint32_t delaiMs) noexcept;
+                                                 std::optional<int64_t> finUtc, uint32_t delaiMs,
+                                                 std::vector<TLigneMaintenanceIllisible> *gardees = nullptr) noexcept;
+
+// Test seam: the file calls of the reads and the changes (the system's unless replaced; nullptr puts them back).
+// Wine does not enforce access lists, so a refused lock or replacement is only seen through it. Set it while no
+// read or change runs.
+struct TFonctionsFichierMaintenance
+{
+    HANDLE(WINAPI *Ouvre)
+    (LPCSTR nom, DWORD acces, DWORD partage, LPSECURITY_ATTRIBUTES securite, DWORD creation, DWORD attributs,
+     HANDLE modele);
+    BOOL(WINAPI *Deplace)(LPCSTR existant, LPCSTR nouveau, DWORD options);
+};
+void RemplaceFonctionsFichierMaintenance(const TFonctionsFichierMaintenance *fonctions) noexcept;
 
 // The current UTC time as whole seconds since 1970-01-01T00:00:00Z.
 [[nodiscard]] int64_t MaintenantUtc() noexcept;

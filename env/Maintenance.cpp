@@ -81,6 +81,44 @@ std::string LigneMaintenance(const TEntreeMaintenance &entree)
 {
     return entree.Serveur + '\t' + TexteInstantUtc(entree.FinUtc) + "\r\n";
 }
+
+// Calls f(numero, brute, ligne) for each line of the content, numbered from 1: `brute` is the line as it stands,
+// its LF included (none for a last line without one), `ligne` the same without its LF or CR LF.
+template <class F> void PourChaqueLigne(std::string_view contenu, F &&f)
+{
+    size_t numero = 0;
+    size_t debut = 0;
+    while (debut < contenu.size()) {
+        size_t fin = contenu.find('\n', debut);
+        fin = fin == std::string_view::npos ? contenu.size() : fin + 1;
+        const std::string_view brute = contenu.substr(debut, fin - debut);
+        debut = fin;
+        std::string_view ligne = brute;
+        if (!ligne.empty() && ligne.back() == '\n')
+            ligne.remove_suffix(1);
+        if (!ligne.empty() && ligne.back() == '\r')
+            ligne.remove_suffix(1);
+        f(++numero, brute, ligne);
+    }
+}
+
+// Reads a line that is not empty, without its end: the entry it writes, or why there is none.
+std::optional<TDefautLigneMaintenance> LitLigne(std::string_view ligne, TEntreeMaintenance &entree)
+{
+    const size_t tabulation = ligne.find('\t');
+    if (tabulation == std::string_view::npos)
+        return TDefautLigneMaintenance::SansTabulation;
+    if (tabulation == 0)
+        return TDefautLigneMaintenance::NomVide;
+    if (ligne.substr(0, tabulation).find('\r') != std::string_view::npos)
+        return TDefautLigneMaintenance::RetourChariotDansLeNom;
+    const std::optional<int64_t> finUtc = LitInstantUtc(ligne.substr(tabulation + 1));
+    if (!finUtc)
+        return TDefautLigneMaintenance::DateIllisible;
+    entree.Serveur = std::string(ligne.substr(0, tabulation));
+    entree.FinUtc = *finUtc;
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<int64_t> LitInstantUtc(std::string_view t)
@@ -135,46 +173,25 @@ TLectureMaintenance AnalyseMaintenance(std::string_view contenu)
     // Lower-case name -> its entry; and the names already reported as listed twice.
     std::unordered_map<std::string, size_t> places;
     std::unordered_set<std::string> doublons;
-    size_t numero = 0;
-    size_t debut = 0;
-    while (debut < contenu.size()) {
-        size_t fin = contenu.find('\n', debut);
-        if (fin == std::string_view::npos)
-            fin = contenu.size();
-        std::string_view ligne = contenu.substr(debut, fin - debut);
-        debut = fin + 1;
-        ++numero;
-        if (!ligne.empty() && ligne.back() == '\r')
-            ligne.remove_suffix(1);
+    PourChaqueLigne(contenu, [&](size_t numero, std::string_view, std::string_view ligne) {
         if (ligne.empty())
-            continue;
-        const size_t tabulation = ligne.find('\t');
-        std::optional<TDefautLigneMaintenance> defaut;
-        std::optional<int64_t> finUtc;
-        if (tabulation == std::string_view::npos)
-            defaut = TDefautLigneMaintenance::SansTabulation;
-        else if (tabulation == 0)
-            defaut = TDefautLigneMaintenance::NomVide;
-        else if (ligne.substr(0, tabulation).find('\r') != std::string_view::npos)
-            defaut = TDefautLigneMaintenance::RetourChariotDansLeNom;
-        else if (finUtc = LitInstantUtc(ligne.substr(tabulation + 1)); !finUtc)
-            defaut = TDefautLigneMaintenance::DateIllisible;
-        if (defaut) {
+            return;
+        TEntreeMaintenance entree;
+        if (const std::optional<TDefautLigneMaintenance> defaut = LitLigne(ligne, entree)) {
             lecture.Illisibles.push_back({numero, *defaut});
-            continue;
+            return;
         }
-        TEntreeMaintenance entree{std::string(ligne.substr(0, tabulation)), *finUtc};
         std::string cle = MinusculesAscii(entree.Serveur);
         if (const auto trouvee = places.find(cle); trouvee != places.end()) {
             TEntreeMaintenance &premiere = lecture.Entrees[trouvee->second];
             if (doublons.insert(cle).second)
                 lecture.Doublons.push_back(premiere.Serveur);
             premiere = std::move(entree);
-            continue;
+            return;
         }
         places.emplace(std::move(cle), lecture.Entrees.size());
         lecture.Entrees.push_back(std::move(entree));
-    }
+    });
     return lecture;
 }
 
@@ -199,23 +216,57 @@ bool NomServeurMaintenanceValide(std::string_view serveur) noexcept
 }
 
 std::optional<std::string> ContenuModifie(std::string_view contenu, const std::string &serveur,
-                                          std::optional<int64_t> finUtc, int64_t maintenant)
+                                          std::optional<int64_t> finUtc, int64_t maintenant,
+                                          std::vector<TLigneMaintenanceIllisible> *gardees)
 {
+    if (gardees != nullptr)
+        gardees->clear();
     if (!NomServeurMaintenanceValide(serveur) || (finUtc && (*finUtc < InstantUtcMin || *finUtc > InstantUtcMax)))
         return std::nullopt;
+    // Lower-case name -> the entry its last line writes, in the place of its first line.
+    std::unordered_map<std::string, TEntreeMaintenance> dernieres;
+    PourChaqueLigne(contenu, [&](size_t, std::string_view, std::string_view ligne) {
+        TEntreeMaintenance entree;
+        if (!ligne.empty() && !LitLigne(ligne, entree))
+            dernieres[MinusculesAscii(entree.Serveur)] = std::move(entree);
+    });
+    const std::string cleServeur = MinusculesAscii(serveur);
     std::string nouveau;
+    size_t lignes = 0;
     bool place = false;
-    for (const TEntreeMaintenance &entree : AnalyseMaintenance(contenu).Entrees) {
-        if (EgalSansCasseAscii(entree.Serveur, serveur)) {
-            place = true;
-            if (finUtc && *finUtc > maintenant)
-                nouveau += LigneMaintenance({serveur, *finUtc});
-        } else if (entree.FinUtc > maintenant) {
+    const auto ajoute = [&](const TEntreeMaintenance &entree) {
+        if (entree.FinUtc > maintenant) {
             nouveau += LigneMaintenance(entree);
+            ++lignes;
         }
-    }
-    if (!place && finUtc && *finUtc > maintenant)
-        nouveau += LigneMaintenance({serveur, *finUtc});
+    };
+    PourChaqueLigne(contenu, [&](size_t, std::string_view brute, std::string_view ligne) {
+        if (ligne.empty())
+            return;
+        TEntreeMaintenance entree;
+        if (const std::optional<TDefautLigneMaintenance> defaut = LitLigne(ligne, entree)) {
+            nouveau += brute;
+            if (brute.back() != '\n')
+                nouveau += brute.back() == '\r' ? "\n" : "\r\n";
+            ++lignes;
+            if (gardees != nullptr)
+                gardees->push_back({lignes, *defaut});
+            return;
+        }
+        const auto derniere = dernieres.find(MinusculesAscii(entree.Serveur));
+        if (derniere == dernieres.end())
+            return; // a later line of a server already written
+        if (derniere->first == cleServeur) {
+            place = true;
+            if (finUtc)
+                ajoute({serveur, *finUtc});
+        } else {
+            ajoute(derniere->second);
+        }
+        dernieres.erase(derniere);
+    });
+    if (!place && finUtc)
+        ajoute({serveur, *finUtc});
     return nouveau;
 }
 

@@ -59,11 +59,14 @@ struct TLectureMaintenance
 
 // The file's new content once the server's entry is set to end at finUtc (its line keeps its place, or comes last
 // when the server was not listed) or removed (finUtc empty). Every entry that ends at or before `maintenant` goes,
-// the server's own included. Unreadable lines go too: they never put a server under maintenance, and the console
-// has reported them. Every line ends with CR LF. None (nothing to write) when the name is not valid or finUtc
-// cannot be written.
+// the server's own included, and so do empty lines and the earlier lines of a server listed twice. A line that
+// cannot be read stays as it is, byte for byte, in its place: it may be a hand-written line with a typo, which a
+// deploy script's change must not erase; it keeps its own line end (CR LF is added to a last line that had none).
+// Every other line ends with CR LF. `gardees`, when given, gets those lines numbered as in the new content. None
+// (nothing to write) when the name is not valid or finUtc cannot be written.
 [[nodiscard]] std::optional<std::string> ContenuModifie(std::string_view contenu, const std::string &serveur,
-                                                        std::optional<int64_t> finUtc, int64_t maintenant);
+                                                        std::optional<int64_t> finUtc, int64_t maintenant,
+                                                        std::vector<TLigneMaintenanceIllisible> *gardees = nullptr);
 
 // The end of the server's maintenance when it is still running at `maintenant` (it ends after that instant).
 [[nodiscard]] std::optional<int64_t> FinMaintenance(const std::vector<TEntreeMaintenance> &entrees,

@@ -1,7 +1,9 @@
 // Puts a server under maintenance for some minutes, or ends its maintenance, for the deploy scripts: the console
 // skips the servers listed in the maintenance file. Usage: MaintenanceServeur <serveur> <minutes> [fichier], minutes
-// from 1 to 10080 (a week), 0 to end it now; the file defaults to the one beside the log file. Prints one line.
-// Exit code: 0 done, 1 bad arguments, 2 the file could not be changed.
+// from 1 to 10080 (a week), 0 to end it now; the file defaults to the one beside the log file. Prints one line, then
+// one per line of the file that could not be read and was kept as it stands.
+// Exit code: 0 done, 1 bad arguments, 2 the file could not be changed (another tool kept the lock for 10 s, or the
+// system refused: its reason is printed).
 #include "common/SortieConsole.h"
 #include "common/Textes.h"
 #include "env/FichierMaintenance.h"
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 constexpr int Fait = 0;
@@ -62,7 +65,8 @@ int main(int argc, char **argv)
     std::optional<int64_t> fin;
     if (*minutes > 0)
         fin = MaintenantUtc() + static_cast<int64_t>(*minutes) * 60;
-    const uint32_t erreur = ModifieFichierMaintenance(chemin, serveur, fin, DelaiModification);
+    std::vector<TLigneMaintenanceIllisible> gardees;
+    const uint32_t erreur = ModifieFichierMaintenance(chemin, serveur, fin, DelaiModification, &gardees);
     if (erreur != 0) {
         std::string texte = TexteErreurSysteme(erreur);
         if (texte.empty())
@@ -76,5 +80,9 @@ int main(int argc, char **argv)
               ")\r\n");
     else
         Ecrit(TexteAnsi("Fin de maintenance de ") + serveur + " (fichier " + chemin + ")\r\n");
+    // Whoever wrote them by hand is told where to mend them; the console ignores them meanwhile.
+    for (const TLigneMaintenanceIllisible &ligne : gardees)
+        Ecrit(TexteAnsi("Ligne ") + std::to_string(ligne.Numero) + TexteAnsi(" illisible gardée telle quelle : ") +
+              TexteAnsi(TexteDefautLigneMaintenance(ligne.Defaut)) + "\r\n");
     return Fait;
 }

@@ -182,12 +182,16 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     ASSERT_EQ(point.Demarre("127.0.5.54", 5010, {}), 0u);
     AvanceHorloge(10);
     {
-        TTientFichier tableur(Historique(), true);
+        // Held for 2.5 s only: a cycle that waited for the file, even for less time than a spreadsheet keeps it,
+        // would see it free again and write the episode instead of keeping it.
+        TTientFichier tableur(Historique(), true, 2500);
         ASSERT_TRUE(tableur.Tenu);
+        const uint32_t ouvertures = OuverturesHistorique();
         f.TimerDogTimer();
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
         EXPECT_EQ(LitFichier(Historique()), entete);
-        // Kept for later, not given up after a wait for the file.
+        // Kept for later after one try, not written after a wait for the file.
+        EXPECT_EQ(OuverturesHistorique() - ouvertures, 1u);
         EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
     }
     // Once the spreadsheet lets go, the next cycle writes the episode.
@@ -204,11 +208,13 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     f.TimerDogTimer();
     ASSERT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
     AvanceHorloge(5);
-    TTientFichier tableur(Historique(), true);
+    // Held for 3 s: the close's second runs out first; a close that waited longer would find the file free.
+    TTientFichier tableur(Historique(), true, 3000);
     ASSERT_TRUE(tableur.Tenu);
     Ferme();
     // The close tried a second at most, then wrote the dated file before the end line: a close that waited for the
-    // file as the log file is waited for would have lost the episode, or written it after the end line.
+    // file as the log file is waited for would have written the episode to the history once free, or after the end
+    // line.
     const std::string date = Dossier + "\\VavovirudEzedivu-20240305-140734.csv";
     EXPECT_EQ(LitFichier(date), entete + A("127.0.5.54;05/03/2024 14:07:29;;5;10061;Connexion refusée;0;\r\n"));
     EXPECT_EQ(LitFichier(Historique()), entete + episode);

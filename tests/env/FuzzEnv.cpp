@@ -12,6 +12,23 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <vector>
+
+namespace {
+// Line n (from 1) of a maintenance file as its reader sees it: without its LF or CR LF.
+std::string_view TexteLigne(std::string_view texte, size_t n)
+{
+    size_t debut = 0;
+    for (size_t i = 1; i < n && debut < texte.size(); ++i) {
+        const size_t fin = texte.find('\n', debut);
+        debut = fin == std::string_view::npos ? texte.size() : fin + 1;
+    }
+    std::string_view ligne = texte.substr(debut, texte.find('\n', debut) - debut);
+    if (!ligne.empty() && ligne.back() == '\r')
+        ligne.remove_suffix(1);
+    return ligne;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
 {
@@ -64,12 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         static_cast<size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1)
         std::abort();
     const int64_t maintenant = lecture.Entrees.empty() ? 0 : lecture.Entrees.front().FinUtc - 1;
-    const auto reecrit = ContenuModifie(texte, "fuzz", std::nullopt, maintenant);
+    std::vector<TLigneMaintenanceIllisible> gardees;
+    const auto reecrit = ContenuModifie(texte, "fuzz", std::nullopt, maintenant, &gardees);
     if (!reecrit)
         std::abort();
+    // Unreadable lines stay, with the same fault and the same text, at the lines named.
     const TLectureMaintenance relue = AnalyseMaintenance(*reecrit);
-    if (!relue.Illisibles.empty() || !relue.Doublons.empty())
+    if (!relue.Doublons.empty() || relue.Illisibles.size() != lecture.Illisibles.size() ||
+        gardees.size() != lecture.Illisibles.size())
         std::abort();
+    for (size_t i = 0; i < gardees.size(); ++i)
+        if (relue.Illisibles[i].Numero != gardees[i].Numero || relue.Illisibles[i].Defaut != gardees[i].Defaut ||
+            gardees[i].Defaut != lecture.Illisibles[i].Defaut ||
+            TexteLigne(*reecrit, gardees[i].Numero) != TexteLigne(texte, lecture.Illisibles[i].Numero))
+            std::abort();
     size_t enCours = 0;
     for (const TEntreeMaintenance &e : lecture.Entrees)
         if (e.FinUtc > maintenant && !EgalSansCasseAscii(e.Serveur, "fuzz")) {

@@ -180,11 +180,15 @@ TEST_F(FichierHistoriqueTest, FichierTenuRienNAttendLesLignesVontQuandIlEstLibre
         const std::string deux = ComposeLigneHistorique(EpisodeDe("SRV-02"));
         const std::string trois = ComposeLigneHistorique(EpisodeDe("SRV-03"));
         {
-            TTientFichier tient(Chemin, c.tableur);
+            // Held for 2.5 s only: a writer that waited for the file, even for less time than a spreadsheet keeps
+            // it, would see it free again and write the lines instead of keeping them.
+            TTientFichier tient(Chemin, c.tableur, 2500);
             ASSERT_TRUE(tient.Tenu);
-            // Kept, not dropped after a wait: both lines wait while the file stays held.
+            // Kept, without a wait: each line is tried once, and both wait while the file stays held.
+            const uint32_t ouvertures = OuverturesHistorique();
             EcritEpisode(EpisodeDe("SRV-01"));
             EcritEpisode(EpisodeDe("SRV-02"));
+            EXPECT_EQ(OuverturesHistorique() - ouvertures, 2u);
             EXPECT_EQ(LignesHistoriqueEnAttente(), 2u);
             EXPECT_EQ(EcritHistoriqueEnAttente(), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
             EXPECT_EQ(LignesHistoriqueEnAttente(), 2u);

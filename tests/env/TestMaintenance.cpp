@@ -10,14 +10,24 @@ namespace {
 constexpr int64_t T0 = 1797517800;
 const std::string TexteT0 = "2026-12-17T14:30:00Z";
 
+std::string Decrit(const std::vector<TLigneMaintenanceIllisible> &illisibles)
+{
+    std::string texte;
+    for (const auto &i : illisibles) {
+        texte += ' ';
+        texte += std::to_string(i.Numero);
+        texte += ':';
+        texte += std::to_string(static_cast<int>(i.Defaut));
+    }
+    return texte;
+}
+
 std::string Decrit(const TLectureMaintenance &l)
 {
     std::string texte;
     for (const auto &e : l.Entrees)
         texte += e.Serveur + "=" + std::to_string(e.FinUtc) + " ";
-    texte += "| illisibles";
-    for (const auto &i : l.Illisibles)
-        texte += " " + std::to_string(i.Numero) + ":" + std::to_string(static_cast<int>(i.Defaut));
+    texte += "| illisibles" + Decrit(l.Illisibles);
     texte += " | doublons";
     for (const auto &d : l.Doublons)
         texte += " " + d;
@@ -205,7 +215,7 @@ TEST(ContenuModifie, AjouteRemplaceRetireEtPurge)
                                  "C\t" + TexteT0 + "\r\n" +   // ends exactly now: ended
                                  "ligne abimee\r\n" +         // unreadable
                                  "D\t2026-12-17T14:30:01Z\n"; // a second left
-    const std::string restant = "A\t" + futur + "\r\nD\t2026-12-17T14:30:01Z\r\n";
+    const std::string restant = "A\t" + futur + "\r\nligne abimee\r\nD\t2026-12-17T14:30:01Z\r\n";
     const struct
     {
         const char *quoi;
@@ -218,24 +228,79 @@ TEST(ContenuModifie, AjouteRemplaceRetireEtPurge)
         {"fichier vide, retrait", "", "SRV01", std::nullopt, ""},
         {"ajout à la fin, les autres purgés", existant, "E", T0 + 60, restant + "E\t2026-12-17T14:31:00Z\r\n"},
         {"remplacement à sa place, nom tel que donné", existant, "a", T0 + 60,
-         "a\t2026-12-17T14:31:00Z\r\nD\t2026-12-17T14:30:01Z\r\n"},
-        {"retrait", existant, "A", std::nullopt, "D\t2026-12-17T14:30:01Z\r\n"},
+         "a\t2026-12-17T14:31:00Z\r\nligne abimee\r\nD\t2026-12-17T14:30:01Z\r\n"},
+        {"retrait", existant, "A", std::nullopt, "ligne abimee\r\nD\t2026-12-17T14:30:01Z\r\n"},
         {"retrait d'un absent", existant, "Z", std::nullopt, restant},
-        {"fin déjà passée : retrait", existant, "A", T0 - 1, "D\t2026-12-17T14:30:01Z\r\n"},
-        {"fin exactement maintenant : retrait", existant, "d", T0, "A\t" + futur + "\r\n"},
+        {"fin déjà passée : retrait", existant, "A", T0 - 1, "ligne abimee\r\nD\t2026-12-17T14:30:01Z\r\n"},
+        {"fin exactement maintenant : retrait", existant, "d", T0, "A\t" + futur + "\r\nligne abimee\r\n"},
         {"doublons réunis, le dernier compte", "X\t" + futur + "\nY\t" + futur + "\nx\t2026-12-17T16:00:00Z\n", "Y",
          std::nullopt, "x\t2026-12-17T16:00:00Z\r\n"},
         {"nom avec blancs et octets non ASCII", "", "srv 01 \xE9t\xE9", T0 + 1,
          "srv 01 \xE9t\xE9\t2026-12-17T14:30:01Z\r\n"},
     };
     for (const auto &c : cas) {
-        const auto nouveau = ContenuModifie(c.contenu, c.serveur, c.fin, maintenant);
+        std::vector<TLigneMaintenanceIllisible> gardees;
+        const auto nouveau = ContenuModifie(c.contenu, c.serveur, c.fin, maintenant, &gardees);
         ASSERT_TRUE(nouveau.has_value()) << c.quoi;
         EXPECT_EQ(*nouveau, c.attendu) << c.quoi;
-        // What is written reads back whole.
+        // What is written reads back whole, but for the unreadable line kept as it was.
         const TLectureMaintenance relu = AnalyseMaintenance(*nouveau);
-        EXPECT_TRUE(relu.Illisibles.empty() && relu.Doublons.empty()) << c.quoi << ": " << Decrit(relu);
+        EXPECT_TRUE(relu.Doublons.empty()) << c.quoi << ": " << Decrit(relu);
+        EXPECT_EQ(Decrit(gardees), Decrit(relu.Illisibles)) << c.quoi;
     }
+}
+
+// A line typed by hand with a mistake outlives the next deploy script's change, so that whoever wrote it can still
+// mend it; the console goes on ignoring it.
+TEST(ContenuModifie, LignesIllisiblesGardeesTellesQuellesASaPlace)
+{
+    const std::string futur = "2026-12-17T15:00:00Z"; // T0 + 1800
+    const std::string passe = "2026-12-17T14:00:00Z";
+    const std::string ajout = "N\t2026-12-17T14:40:00Z\r\n"; // the change of every case: N until T0 + 600
+    using D = TDefautLigneMaintenance;
+    const struct
+    {
+        const char *quoi;
+        std::string contenu;
+        std::string attendu;
+        std::vector<TLigneMaintenanceIllisible> gardees; // numbered as in the new content
+    } cas[] = {
+        {"chaque défaut, chacun avec sa fin de ligne",
+         "sans tabulation\n\t" + futur + "\r\nSR\rV\t" + futur + "\r\nA\t2026-13-01T00:00:00Z\n",
+         "sans tabulation\n\t" + futur + "\r\nSR\rV\t" + futur + "\r\nA\t2026-13-01T00:00:00Z\n" + ajout,
+         {{1, D::SansTabulation}, {2, D::NomVide}, {3, D::RetourChariotDansLeNom}, {4, D::DateIllisible}}},
+        {"entre une entrée finie, des lignes vides et un doublon : à sa place, renumérotée",
+         "B\t" + passe + "\r\n\r\nA\t" + futur + "\r\n\nA 2026-12-17T15:00:00Z\r\na\t" + futur + "\r\n",
+         "a\t" + futur + "\r\nA 2026-12-17T15:00:00Z\r\n" + ajout,
+         {{2, D::SansTabulation}}},
+        {"dernière ligne sans fin",
+         "A\t" + futur + "\r\nabime",
+         "A\t" + futur + "\r\nabime\r\n" + ajout,
+         {{2, D::SansTabulation}}},
+        {"dernière ligne finie par un CR seul", "abime\r", "abime\r\n" + ajout, {{1, D::SansTabulation}}},
+        {"blancs, CR et octets non ASCII tels quels",
+         " \r\r\n\xE9t\xE9 \t 2026-12-17T15:00:00Z\n",
+         " \r\r\n\xE9t\xE9 \t 2026-12-17T15:00:00Z\n" + ajout,
+         {{1, D::SansTabulation}, {2, D::DateIllisible}}},
+    };
+    for (const auto &c : cas) {
+        std::vector<TLigneMaintenanceIllisible> gardees;
+        const auto nouveau = ContenuModifie(c.contenu, "N", T0 + 600, T0, &gardees);
+        ASSERT_TRUE(nouveau.has_value()) << c.quoi;
+        EXPECT_EQ(*nouveau, c.attendu) << c.quoi;
+        EXPECT_EQ(Decrit(gardees), Decrit(c.gardees)) << c.quoi;
+        // The console reads the new content as the old one: the same faults, at the lines named, and N.
+        const TLectureMaintenance avant = AnalyseMaintenance(c.contenu), apres = AnalyseMaintenance(*nouveau);
+        EXPECT_EQ(Decrit(apres.Illisibles), Decrit(c.gardees)) << c.quoi;
+        ASSERT_EQ(apres.Illisibles.size(), avant.Illisibles.size()) << c.quoi;
+        for (size_t i = 0; i < avant.Illisibles.size(); ++i)
+            EXPECT_EQ(apres.Illisibles[i].Defaut, avant.Illisibles[i].Defaut) << c.quoi << " " << i;
+        EXPECT_EQ(FinMaintenance(apres.Entrees, "N", T0), T0 + 600) << c.quoi;
+    }
+    // Ending N's maintenance leaves the kept lines alone as well.
+    std::vector<TLigneMaintenanceIllisible> gardees;
+    EXPECT_EQ(ContenuModifie("x\r\n" + ajout + "y", "N", std::nullopt, T0, &gardees), "x\r\ny\r\n");
+    EXPECT_EQ(Decrit(gardees), " 1:0 2:0");
 }
 
 TEST(ContenuModifie, NomOuFinImpossiblesAEcrire)

@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 // The user's Personal folder points at another folder until the end of the scope, then back where it was.
@@ -124,6 +126,59 @@ class TLacheApres
     std::thread Fil;
 };
 
+// The file calls of a change, through the seam: the lock refused, or the replacement refused or held for a number
+// of tries, as Windows does and Wine does not (it enforces no access list).
+struct TFauxFichiers
+{
+    DWORD RefusVerrou = 0;       // the lock's open fails with this code (0: the real call)
+    DWORD RefusRemplacement = 0; // the replacement fails with this code
+    int Refus = 0;               // that many times (-1: always), then the real call
+    int OuverturesVerrou = 0;
+    int Remplacements = 0;
+};
+TFauxFichiers Faux;
+
+HANDLE WINAPI OuvreFaux(LPCSTR nom, DWORD acces, DWORD partage, LPSECURITY_ATTRIBUTES securite, DWORD creation,
+                        DWORD attributs, HANDLE modele)
+{
+    const std::string chemin = nom;
+    if (chemin.size() > 7 && chemin.substr(chemin.size() - 7) == ".verrou") {
+        ++Faux.OuverturesVerrou;
+        if (Faux.RefusVerrou != 0) {
+            SetLastError(Faux.RefusVerrou);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    return CreateFileA(nom, acces, partage, securite, creation, attributs, modele);
+}
+
+BOOL WINAPI DeplaceFaux(LPCSTR existant, LPCSTR nouveau, DWORD options)
+{
+    ++Faux.Remplacements;
+    if (Faux.RefusRemplacement != 0 && (Faux.Refus < 0 || Faux.Remplacements <= Faux.Refus)) {
+        SetLastError(Faux.RefusRemplacement);
+        return FALSE;
+    }
+    return MoveFileExA(existant, nouveau, options);
+}
+
+// The fake calls for the scope, then the real ones again.
+class TFichiersFaux
+{
+  public:
+    explicit TFichiersFaux(const TFauxFichiers &faux)
+    {
+        Faux = faux;
+        RemplaceFonctionsFichierMaintenance(&Fonctions);
+    }
+    ~TFichiersFaux() { RemplaceFonctionsFichierMaintenance(nullptr); }
+    TFichiersFaux(const TFichiersFaux &) = delete;
+    TFichiersFaux &operator=(const TFichiersFaux &) = delete;
+
+  private:
+    static constexpr TFonctionsFichierMaintenance Fonctions{&OuvreFaux, &DeplaceFaux};
+};
+
 TEST(LitFichierMaintenance, AbsentTenuOuLu)
 {
     TDossierTemporaire dossier;
@@ -218,12 +273,13 @@ TEST(ModifieFichierMaintenance, GardeLesAutresEtRemplaceLeFichier)
                              Ligne("c", maintenant + 60));
     const uint64_t identite = IdentiteFichier(chemin);
     ASSERT_EQ(ModifieFichierMaintenance(chemin, "C", finC, 5000), 0u);
-    EXPECT_EQ(LitFichier(chemin), Ligne("A", finA) + Ligne("C", finC));
+    EXPECT_EQ(LitFichier(chemin), Ligne("A", finA) + "ligne abimee\r\n" + Ligne("C", finC));
     EXPECT_NE(IdentiteFichier(chemin), identite) << "written in place";
     EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
 
     ASSERT_EQ(ModifieFichierMaintenance(chemin, "a", std::nullopt, 5000), 0u);
-    EXPECT_EQ(LitFichier(chemin), Ligne("C", finC));
+    const std::string reste = "ligne abimee\r\n" + Ligne("C", finC);
+    EXPECT_EQ(LitFichier(chemin), reste);
 
     // Nothing that cannot be written reaches the file.
     const struct
@@ -242,7 +298,7 @@ TEST(ModifieFichierMaintenance, GardeLesAutresEtRemplaceLeFichier)
         EXPECT_EQ(ModifieFichierMaintenance(chemin, r.serveur, r.fin, 5000),
                   static_cast<uint32_t>(ERROR_INVALID_PARAMETER))
             << r.quoi;
-    EXPECT_EQ(LitFichier(chemin), Ligne("C", finC));
+    EXPECT_EQ(LitFichier(chemin), reste);
     EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
 
     // A missing folder: nothing is made.
@@ -295,22 +351,92 @@ TEST(ModifieFichierMaintenance, AttendLeVerrou)
     EXPECT_EQ(LitFichier(chemin), Ligne("A", fin) + Ligne("B", fin));
 }
 
-TEST(ModifieFichierMaintenance, UnLecteurQuiNePartagePasEstAttendu)
+TEST(ModifieFichierMaintenance, UnProgrammeQuiNePartagePasEstAttenduPuisNomme)
 {
     TDossierTemporaire dossier;
     const std::string chemin = dossier.Fichier("maintenance.txt");
     const int64_t fin = MaintenantUtc() + 3600;
     EcritFichier(chemin, Ligne("A", fin));
     {
-        // A program that shows the file and shares it with readers only: the file cannot be replaced meanwhile.
+        // A program that shows the file and shares it with readers only: it can be read but not replaced meanwhile.
+        // When the time runs out, the reason is the last refusal of the replacement (Windows says 32, Wine 5), not
+        // the time.
         TTientFichier tableur(chemin, true);
         ASSERT_TRUE(tableur.Tenu);
-        EXPECT_EQ(ModifieFichierMaintenance(chemin, "B", fin, 300), static_cast<uint32_t>(ERROR_TIMEOUT));
+        const uint32_t code = ModifieFichierMaintenance(chemin, "B", fin, 300);
+        EXPECT_TRUE(code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) << code;
         EXPECT_EQ(LitFichier(chemin), Ligne("A", fin));
+        EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
+    }
+    {
+        // One that shares nothing: it cannot even be read; that is the reason given once the time has run out.
+        const THandleFichier exclusif(
+            CreateFileA(chemin.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(exclusif) << GetLastError();
+        const DWORD debut = GetTickCount();
+        EXPECT_EQ(ModifieFichierMaintenance(chemin, "B", fin, 300), static_cast<uint32_t>(ERROR_SHARING_VIOLATION));
+        EXPECT_GE(GetTickCount() - debut, 300u - 32u);
         EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
     }
     EXPECT_EQ(ModifieFichierMaintenance(chemin, "B", fin, 5000), 0u);
     EXPECT_EQ(LitFichier(chemin), Ligne("A", fin) + Ligne("B", fin));
+}
+
+// What Wine cannot show for real: a lock file the system refuses is a refusal, given at once and not waited for;
+// a replacement refused or held for a moment is tried again, and when the time runs out its last reason is given.
+TEST(ModifieFichierMaintenance, RefusDuVerrouOuDuRemplacement)
+{
+    const struct
+    {
+        const char *quoi;
+        TFauxFichiers faux;
+        uint32_t delaiMs;
+        uint32_t attendu;
+        int ouverturesVerrou; // tries of the lock
+        int remplacements;    // tries of the replacement; -1: as many as the time allows, more than one
+    } cas[] = {
+        {"verrou refusé : tout de suite", {ERROR_ACCESS_DENIED, 0, 0}, 10000, ERROR_ACCESS_DENIED, 1, 0},
+        {"remplacement refusé un moment", {0, ERROR_ACCESS_DENIED, 3}, 10000, 0, 1, 4},
+        {"remplacement tenu un moment", {0, ERROR_SHARING_VIOLATION, 3}, 10000, 0, 1, 4},
+        {"remplacement toujours refusé", {0, ERROR_ACCESS_DENIED, -1}, 300, ERROR_ACCESS_DENIED, 1, -1},
+        {"remplacement toujours tenu", {0, ERROR_SHARING_VIOLATION, -1}, 300, ERROR_SHARING_VIOLATION, 1, -1},
+        {"remplacement impossible : tout de suite", {0, ERROR_DISK_FULL, -1}, 10000, ERROR_DISK_FULL, 1, 1},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        TDossierTemporaire dossier;
+        const std::string chemin = dossier.Fichier("maintenance.txt");
+        const int64_t fin = MaintenantUtc() + 3600;
+        EcritFichier(chemin, Ligne("A", fin) + "abime\r\n");
+        std::vector<TLigneMaintenanceIllisible> gardees{{9, TDefautLigneMaintenance::NomVide}};
+        const DWORD debut = GetTickCount();
+        uint32_t code = 0;
+        {
+            const TFichiersFaux faux(c.faux);
+            code = ModifieFichierMaintenance(chemin, "B", fin, c.delaiMs, &gardees);
+        }
+        const DWORD ecoule = GetTickCount() - debut;
+        EXPECT_EQ(code, c.attendu);
+        EXPECT_EQ(Faux.OuverturesVerrou, c.ouverturesVerrou);
+        if (c.remplacements >= 0) {
+            EXPECT_EQ(Faux.Remplacements, c.remplacements);
+        } else {
+            EXPECT_GT(Faux.Remplacements, 1);
+            EXPECT_GE(ecoule, c.delaiMs - 32u);
+        }
+        // Done, or the file as it was and nothing left beside it.
+        EXPECT_EQ(LitFichier(chemin), Ligne("A", fin) + "abime\r\n" + (c.attendu == 0 ? Ligne("B", fin) : ""));
+        if (c.attendu == 0) {
+            ASSERT_EQ(gardees.size(), 1u);
+            EXPECT_EQ(gardees[0].Numero, 2u);
+        } else {
+            EXPECT_TRUE(gardees.empty());
+        }
+        std::set<std::string> attendus{"maintenance.txt"};
+        if (c.faux.RefusVerrou == 0)
+            attendus.insert("maintenance.txt.verrou");
+        EXPECT_EQ(Contenu(dossier), attendus);
+    }
 }
 
 TEST(CheminMaintenanceParDefaut, DansLeDossierPersonnel)
@@ -322,11 +448,17 @@ TEST(CheminMaintenanceParDefaut, DansLeDossierPersonnel)
     EXPECT_EQ(chemin.find("\\\\", 2), std::string::npos) << chemin;
 }
 
-// MaintenanceServeur.exe run as a deploy script runs it, its output going to a file read once it has ended.
+// The tool itself, and its copy that lets a test see it at the lock (tests/env/EpieOutilMaintenance.cpp).
+constexpr const char *Outil = "MaintenanceServeur.exe";
+constexpr const char *OutilEpie = "MaintenanceServeurEpie.exe";
+
+// MaintenanceServeur.exe run as a deploy script runs it, its output going to a file read once it has ended; it gets
+// the test's environment with these variables added.
 class TOutil
 {
   public:
-    explicit TOutil(const std::string &arguments)
+    explicit TOutil(const std::string &arguments, const char *programmeOutil = Outil,
+                    const std::vector<std::pair<std::string, std::string>> &variables = {})
     {
         char dossierTemp[MAX_PATH]{};
         GetTempPathA(MAX_PATH, dossierTemp);
@@ -342,15 +474,19 @@ class TOutil
         char programme[MAX_PATH]{};
         GetModuleFileNameA(nullptr, programme, MAX_PATH);
         std::string ligne = programme;
-        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\MaintenanceServeur.exe\" " + arguments;
+        ligne = "\"" + ligne.substr(0, ligne.find_last_of('\\')) + "\\" + programmeOutil + "\" " + arguments;
         STARTUPINFOA si{};
         si.cb = sizeof si;
         si.dwFlags = STARTF_USESTDHANDLES;
         si.hStdOutput = sortie.get();
         si.hStdError = sortie.get();
         PROCESS_INFORMATION pi{};
+        for (const auto &[nom, valeur] : variables)
+            SetEnvironmentVariableA(nom.c_str(), valeur.c_str());
         if (CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
             Info.Prend(pi);
+        for (const auto &variable : variables)
+            SetEnvironmentVariableA(variable.first.c_str(), nullptr);
     }
     ~TOutil()
     {
@@ -460,27 +596,82 @@ TEST(MaintenanceServeur, MetEnMaintenancePuisFinit)
     EXPECT_FALSE(FinMaintenance(AnalyseMaintenance(LitFichier(parDefaut)).Entrees, "SRV-DEFAUT", MaintenantUtc()));
 }
 
+// Two deploy scripts at once. The first tool is kept holding the lock until the second one has been seen refused
+// by it; then the first makes its change and the second makes its own on top of it.
 TEST(MaintenanceServeur, DeuxOutilsChacunSonTour)
 {
     TDossierTemporaire dossier;
     const std::string chemin = dossier.Fichier("maintenance.txt");
     const std::string f = " \"" + chemin + "\"";
-    THandleFichier verrou = TientVerrou(chemin);
-    TOutil premier("SRV01 30" + f), second("SRV02 30" + f);
-    ASSERT_TRUE(premier.Lance() && second.Lance());
-    // Both reach the lock within this second and wait for it.
-    Sleep(1000);
-    EXPECT_TRUE(premier.EnCours());
+    const TEvenement pris("outil_pris"), lache("outil_lache"), attend("outil_attend");
+    TOutil premier("SRV01 30" + f, OutilEpie, {{"VE_EPIE_PRIS", pris.Nom()}, {"VE_EPIE_LACHE", lache.Nom()}});
+    ASSERT_TRUE(premier.Lance());
+    ASSERT_EQ(WaitForSingleObject(pris.get(), 30000), WAIT_OBJECT_0) << "le premier outil n'a pas pris le verrou";
+    TOutil second("SRV02 30" + f, OutilEpie, {{"VE_EPIE_ATTEND", attend.Nom()}});
+    ASSERT_TRUE(second.Lance());
+    ASSERT_EQ(WaitForSingleObject(attend.get(), 30000), WAIT_OBJECT_0)
+        << "le second outil n'a pas trouvé le verrou tenu";
+    // Seen together at the lock: the first holds it, the second goes on waiting for it, nothing is written yet.
     EXPECT_TRUE(second.EnCours());
     EXPECT_FALSE(Existe(chemin));
-    verrou.reset();
+    SetEvent(lache.get());
     std::string ecrit1, ecrit2;
     EXPECT_EQ(premier.Fin(ecrit1), 0u) << ecrit1;
     EXPECT_EQ(second.Fin(ecrit2), 0u) << ecrit2;
+    // The second one read what the first one wrote: both entries, the second's last.
     const auto lecture = AnalyseMaintenance(LitFichier(chemin));
+    ASSERT_EQ(lecture.Entrees.size(), 2u);
+    EXPECT_EQ(lecture.Entrees[0].Serveur, "SRV01");
+    EXPECT_EQ(lecture.Entrees[1].Serveur, "SRV02");
     EXPECT_TRUE(FinMaintenance(lecture.Entrees, "SRV01", MaintenantUtc()));
     EXPECT_TRUE(FinMaintenance(lecture.Entrees, "SRV02", MaintenantUtc()));
-    EXPECT_EQ(lecture.Entrees.size(), 2u);
+}
+
+// A lock file the system refuses (here a folder in its place, which Wine refuses as Windows does): the tool says
+// why at once, with the system's text and code, and changes nothing.
+TEST(MaintenanceServeur, VerrouRefuseNommeSansAttendre)
+{
+    TDossierTemporaire dossier;
+    const std::string chemin = dossier.Fichier("maintenance.txt");
+    EcritFichier(chemin, Ligne("A", MaintenantUtc() + 3600));
+    const std::string avant = LitFichier(chemin);
+    ASSERT_TRUE(CreateDirectoryA(CheminVerrouMaintenance(chemin).c_str(), nullptr)) << GetLastError();
+    std::string ecrit;
+    EXPECT_EQ(Lance("SRV01 30 \"" + chemin + "\"", ecrit), 2u);
+    std::string texte = TexteUtf8(TexteErreurSysteme(ERROR_ACCESS_DENIED));
+    if (texte.empty())
+        texte = "Erreur 5";
+    EXPECT_EQ(ecrit, "Impossible de modifier le fichier " + chemin + " : " + texte + " (code 5)\r\n");
+    EXPECT_EQ(LitFichier(chemin), avant);
+    EXPECT_EQ(Contenu(dossier), (std::set<std::string>{"maintenance.txt", "maintenance.txt.verrou"}));
+}
+
+// Lines written by hand with a mistake stay as they are, in their place, and the tool names each one.
+TEST(MaintenanceServeur, LignesIllisiblesGardeesEtNommees)
+{
+    TDossierTemporaire dossier;
+    const std::string chemin = dossier.Fichier("maintenance.txt");
+    const std::string f = " \"" + chemin + "\"";
+    const int64_t fin = MaintenantUtc() + 3600;
+    const std::string abimees[] = {"SRV03 2026-12-17T14:30:00Z\r\n", "SRV04\t2026-02-30T00:00:00Z\n"};
+    EcritFichier(chemin, abimees[0] + Ligne("A", fin) + "\r\n" + abimees[1]);
+    std::string ecrit;
+    ASSERT_EQ(Lance("SRV01 30" + f, ecrit), 0u) << ecrit;
+    const auto lecture = AnalyseMaintenance(LitFichier(chemin));
+    ASSERT_EQ(lecture.Entrees.size(), 2u);
+    const int64_t finSrv01 = lecture.Entrees[1].FinUtc;
+    EXPECT_EQ(LitFichier(chemin), abimees[0] + Ligne("A", fin) + abimees[1] + Ligne("SRV01", finSrv01));
+    EXPECT_EQ(ecrit, "SRV01 en maintenance jusqu'au " + TexteInstantUtc(finSrv01) + " (fichier " + chemin +
+                         ")\r\n"
+                         "Ligne 1 illisible gardée telle quelle : pas de tabulation entre le nom et la date\r\n"
+                         "Ligne 3 illisible gardée telle quelle : date illisible (attendu AAAA-MM-JJTHH:MM:SSZ)\r\n");
+    // Ending a maintenance keeps them too.
+    ASSERT_EQ(Lance("A 0" + f, ecrit), 0u) << ecrit;
+    EXPECT_EQ(LitFichier(chemin), abimees[0] + abimees[1] + Ligne("SRV01", finSrv01));
+    EXPECT_EQ(ecrit, "Fin de maintenance de A (fichier " + chemin +
+                         ")\r\n"
+                         "Ligne 1 illisible gardée telle quelle : pas de tabulation entre le nom et la date\r\n"
+                         "Ligne 2 illisible gardée telle quelle : date illisible (attendu AAAA-MM-JJTHH:MM:SSZ)\r\n");
 }
 
 // Takes a little over 10 s: the tool's own wait.
