@@ -4,7 +4,6 @@
 #include "common/AdresseIPv4.h"
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
-#include "platform/AppelsDifferes.h"
 #include "protocol/AttendCondition.h"
 #include "protocol/EnvoieMessage.h"
 
@@ -86,6 +85,9 @@ uint32_t TGetInfoServeur::DelaiRestant(uint32_t maintenant) const noexcept
         return AttenteIllimitee;
     uint32_t debut = DebutEtape;
     if (Etape == TEtape::Resolution) {
+        // Its outcome has come and only waits to be taken: nothing to wait for.
+        if (Resolution.ResultatArrive())
+            return 0;
         const std::optional<uint32_t> resolution = Resolution.Debut();
         // Still waiting for a resolving thread, or its outcome is on its way with the call that delivers it.
         if (!resolution)
@@ -100,6 +102,9 @@ uint32_t TGetInfoServeur::DelaiRestant(uint32_t maintenant) const noexcept
 void TGetInfoServeur::JugeDelai(uint32_t maintenant)
 {
     if (DelaiRestant(maintenant) != 0)
+        return;
+    // The name's own outcome, if it came, however many other messages are ahead of the call that brings it.
+    if (Etape == TEtape::Resolution && Resolution.PrendResultat())
         return;
     switch (Etape) {
     case TEtape::Resolution:
@@ -143,10 +148,12 @@ void TGetInfoServeur::TermineDemande(uint32_t code)
 
 bool TGetInfoServeur::TraiteSesMessages(uint32_t nombre)
 {
-    const TSourceMessages source = Etape == TEtape::Resolution
-                                       ? TSourceMessages{RecepteurAppelsDuThread(), MessageAppel, MessageAppel}
-                                       : Client.SourceEvenements();
-    return TraiteMessagesDe(source, nombre, [this] { return Etape == TEtape::Aucune; });
+    // A name's outcome is kept where this request finds its own, not only in a call among those of every other name.
+    if (Etape == TEtape::Resolution) {
+        (void)Resolution.PrendResultat();
+        return true;
+    }
+    return TraiteMessagesDe(Client.SourceEvenements(), nombre, [this] { return Etape == TEtape::Aucune; });
 }
 
 bool EtapeDemandes(const std::vector<TGetInfoServeur *> &demandes)

@@ -80,6 +80,22 @@ void RemplaceResolveur(TResolveur resolveur) noexcept
     ResolveurActuel = resolveur != nullptr ? resolveur : &ResolveurSysteme;
 }
 
+bool ResolveurDuSysteme() noexcept
+{
+    return ResolveurActuel.load() == &ResolveurSysteme;
+}
+
+void MemoriseResolution(const std::string &nom, const std::string &adresse) noexcept
+{
+    try {
+        const std::lock_guard<TVerrouStations> garde(VerrouStations);
+        // Looked up under the lock: another thread may have made or refreshed the entry meanwhile.
+        MemoriseStation(nom, adresse, ChercheStation(nom));
+    } catch (const std::exception &) {
+        // Not kept: the name is resolved again next time.
+    }
+}
+
 int32_t ChercheStation(const std::string &nom) noexcept
 {
     // Zero-terminated comparison, as the names are C texts everywhere else.
@@ -139,11 +155,7 @@ uint32_t ResoutNom(const std::string &nom, std::string &adresse) noexcept
         const uint32_t resultat = ResolveurActuel.load()(nom, nouvelle);
         if (resultat != Code::Succes)
             return resultat;
-        {
-            const std::lock_guard<TVerrouStations> garde(VerrouStations);
-            // Looked up again: another thread may have made or refreshed the entry meanwhile.
-            MemoriseStation(nom, nouvelle, ChercheStation(nom));
-        }
+        MemoriseResolution(nom, nouvelle);
         adresse = nouvelle;
         return Code::Succes;
     } catch (const std::exception &) {

@@ -45,6 +45,11 @@ extern TVerrouStations &VerrouStations;
 // Refreshes entry index, or appends a new one when index designates none. Caller holds the lock.
 void MemoriseStation(const std::string &nom, const std::string &adresse, int32_t index);
 
+// Stores the address just resolved for a name, as ResoutNom does after its own resolution. Safe from any thread.
+void MemoriseResolution(const std::string &nom, const std::string &adresse) noexcept;
+
 // Test seam: the system's IPv4 name service unless replaced (nullptr puts it back).
 using TResolveur = uint32_t (*)(const std::string &nom, std::string &adresse);
 void RemplaceResolveur(TResolveur resolveur) noexcept;
+// The system's name service answers (no test resolver in its place): its asynchronous lookup may be used.
+[[nodiscard]] bool ResolveurDuSysteme() noexcept;

@@ -40,9 +40,9 @@ class TGetInfoServeur : public TChampsInfoServeur
     // its deadline has passed at `maintenant`. The caller handles the messages already queued first, so that what
     // arrived is never judged late.
     void JugeDelai(uint32_t maintenant);
-    // Handles the messages now queued that may carry what the running request waits for (its socket's events, or
-    // the calls that bring names back), at most MessagesAvantJugement: a step whose pass was cut short does this
-    // before judging its deadline. False when a quit request came.
+    // Handles the messages now queued that may carry what the running request waits for (its socket's events), at
+    // most MessagesAvantJugement, or takes its name's outcome when it has come: a step whose pass was cut short does
+    // this before judging its deadline. False when a quit request came.
     [[nodiscard]] bool TraiteSesMessages(uint32_t nombre = MessagesAvantJugement);
     // Ends the running request at once without a result: surFin is not called. Any pending resolution is forgotten.
     void AbandonneDemande() noexcept;

@@ -4,6 +4,7 @@
 #include "platform/AppelsDifferes.h"
 #include "platform/ThreadTravail.h"
 #include "protocol/GetIP.h"
+#include "protocol/RechercheSysteme.h"
 
 #include <windows.h>
 
@@ -15,30 +16,40 @@
 #include <utility>
 #include <vector>
 
+namespace {
+struct TNomEnResolution;
+} // namespace
+
 // One request's side of a pending resolution, only ever touched on the requester's thread.
 struct TResolutionAsynchrone::TAttente
 {
     TSurResolu SurResolu;
     std::optional<uint32_t> Debut;
+    std::weak_ptr<TNomEnResolution> Entree;
 };
 
 namespace {
 using TAttente = TResolutionAsynchrone::TAttente;
 
-// One name being resolved, or waiting for a thread to be resolved on. Its resolving thread reads Nom and Recepteur,
-// which do not change, and sets Fini as it ends; everything else belongs to the requester's thread.
+// One name being resolved, or waiting to be. Whoever resolves it (a thread of the system's or of ours) reads Nom and
+// Recepteur, which do not change, writes Code and Adresse, then sets Fini; everything else belongs to the requester's
+// thread.
 struct TNomEnResolution
 {
     std::string Nom;
     HWND Recepteur = nullptr;
     std::atomic<bool> Fini{false};
-    bool Lance = false; // its thread started
+    uint32_t Code = 0;
+    std::string Adresse;
+    bool Lance = false;    // its lookup started
+    bool SurThread = false; // on a thread of ours, which counts against the cap
+    bool Livre = false;    // its outcome was handed to the requests waiting for it
     std::vector<std::weak_ptr<TAttente>> Attentes;
 };
 using TEntree = std::shared_ptr<TNomEnResolution>;
 
-// The resolutions of one requesting thread: by name (ASCII case aside), the names waiting for a thread in the order
-// they came, the names whose thread runs.
+// The resolutions of one requesting thread: by name (ASCII case aside), the names waiting to be started in the order
+// they came, the names whose lookup runs.
 struct TOrdonnanceur
 {
     std::unordered_map<std::string, TEntree> ParNom;
@@ -54,6 +65,8 @@ TOrdonnanceur &Ordonnanceur()
 
 std::atomic<TResolutionAsynchrone::TPosteur> Posteur{&PosteAppel};
 std::atomic<uint32_t> ThreadsMax{TResolutionAsynchrone::ThreadsMaxDefaut};
+// Learnt at the first refusal: this system has no asynchronous lookup (before Windows 8).
+std::atomic<bool> SansRechercheSysteme{false};
 
 class TThreadCorps final : public TThreadTravail
 {
@@ -115,38 +128,83 @@ void Livre(const TEntree &entree, uint32_t code, const std::string &adresse)
     }
 }
 
-// Runs on the requester's thread when a resolving thread's outcome arrives.
-void Arrivee(const TEntree &entree, uint32_t code, const std::string &adresse)
+// On the requester's thread, once: the name is forgotten, its place freed, and its outcome handed over.
+void LivreArrivee(const TEntree &entree)
 {
+    if (entree->Livre)
+        return;
+    entree->Livre = true;
     TOrdonnanceur &o = Ordonnanceur();
     OublieNom(o, entree);
     std::erase(o.Actifs, entree);
+    // Copied: a request handed the outcome may start another resolution of the same entry's name meanwhile.
+    const uint32_t code = entree->Code;
+    const std::string adresse = entree->Adresse;
     Livre(entree, code, adresse);
-    TResolutionAsynchrone::Relance();
 }
 
-// Starts the resolving thread of a name: 0 or why it could not start.
+// From whoever resolved the name, on any thread: the outcome is kept in the entry, where the requester's steps find
+// it even before the call that brings it is handled (a flooded queue), or if that call was refused.
+void Termine(const TEntree &entree, uint32_t code, std::string adresse) noexcept
+{
+    entree->Code = code;
+    entree->Adresse = std::move(adresse);
+    entree->Fini.store(true, std::memory_order_release);
+    try {
+        std::function<void()> appel = [entree]() {
+            LivreArrivee(entree);
+            TResolutionAsynchrone::Relance();
+        };
+        (void)Posteur.load()(entree->Recepteur, std::move(appel));
+    } catch (const std::exception &) {
+        // The requester's next step takes the outcome from the entry.
+    }
+}
+
+// Resolves the name on a thread of ours, with the blocking resolver (which a test may have replaced).
 uint32_t DemarreThread(const TEntree &entree)
 {
     try {
         auto corps = [entree]() {
             std::string adresse;
             const uint32_t code = ResoutNom(entree->Nom, adresse);
-            try {
-                // The outcome travels in the call itself, so the requester reads nothing this thread wrote elsewhere.
-                std::function<void()> appel = [entree, code, adresse = std::move(adresse)]() {
-                    Arrivee(entree, code, adresse);
-                };
-                (void)Posteur.load()(entree->Recepteur, std::move(appel));
-            } catch (const std::exception &) {
-                // Not even the call could be made: the requester's deadline ends its wait.
-            }
-            entree->Fini.store(true, std::memory_order_release);
+            Termine(entree, code, std::move(adresse));
         };
         return Lanceur.load()(std::move(corps));
     } catch (const std::exception &) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+}
+
+// Starts the name's lookup: the system's own asynchronous one when the system's resolver is the one in use and this
+// system has it; otherwise a thread of ours. 0 or why it could not start.
+uint32_t DemarreRecherche(const TEntree &entree)
+{
+    if (ResolveurDuSysteme() && !SansRechercheSysteme.load()) {
+        uint32_t erreur = 0;
+        try {
+            erreur = LanceRechercheSysteme(entree->Nom, [entree](uint32_t code, const std::string &adresse) {
+                if (code == 0)
+                    MemoriseResolution(entree->Nom, adresse);
+                Termine(entree, code, adresse);
+            });
+        } catch (const std::exception &) {
+            erreur = ERROR_NOT_ENOUGH_MEMORY;
+        }
+        if (erreur != SansRechercheAsynchrone) {
+            entree->SurThread = false;
+            return erreur;
+        }
+        SansRechercheSysteme = true;
+    }
+    entree->SurThread = true;
+    return DemarreThread(entree);
+}
+
+uint32_t ThreadsEnCours(const TOrdonnanceur &o)
+{
+    return static_cast<uint32_t>(
+        std::count_if(o.Actifs.begin(), o.Actifs.end(), [](const TEntree &e) { return e->SurThread; }));
 }
 } // namespace
 
@@ -169,7 +227,7 @@ uint32_t TResolutionAsynchrone::ThreadsVivants() noexcept
 {
     const TOrdonnanceur &o = Ordonnanceur();
     return static_cast<uint32_t>(std::count_if(o.Actifs.begin(), o.Actifs.end(), [](const TEntree &e) {
-        return !e->Fini.load(std::memory_order_acquire);
+        return e->SurThread && !e->Fini.load(std::memory_order_acquire);
     }));
 }
 
@@ -177,14 +235,15 @@ void TResolutionAsynchrone::Relance() noexcept
 {
     try {
         TOrdonnanceur &o = Ordonnanceur();
-        // A thread that ended has freed its place. If its outcome has not come, it may be lost: the name is resolved
-        // afresh when asked again, and the requests already waiting keep their own deadlines.
-        for (const TEntree &e : o.Actifs)
-            if (e->Fini.load(std::memory_order_acquire))
-                OublieNom(o, e);
-        std::erase_if(o.Actifs, [](const TEntree &e) { return e->Fini.load(std::memory_order_acquire); });
+        // A lookup that ended has freed its place; its outcome, when its call has not been handled yet (or was
+        // refused by the queue), is handed over now.
+        std::vector<TEntree> finis;
+        std::copy_if(o.Actifs.begin(), o.Actifs.end(), std::back_inserter(finis),
+                     [](const TEntree &e) { return e->Fini.load(std::memory_order_acquire); });
+        for (const TEntree &e : finis)
+            LivreArrivee(e);
 
-        while (o.Actifs.size() < ThreadsMax.load() && !o.EnFile.empty()) {
+        while (!o.EnFile.empty()) {
             const TEntree entree = o.EnFile.front();
             if (!AttendEncore(*entree)) {
                 // Every request for it was forgotten while it waited.
@@ -192,8 +251,12 @@ void TResolutionAsynchrone::Relance() noexcept
                 OublieNom(o, entree);
                 continue;
             }
-            o.Actifs.push_back(entree); // before the start: the thread may end at once
-            const uint32_t erreur = DemarreThread(entree);
+            // The system's lookups need no thread of ours: only threads of ours are counted against the cap.
+            const bool systeme = ResolveurDuSysteme() && !SansRechercheSysteme.load();
+            if (!systeme && ThreadsEnCours(o) >= ThreadsMax.load())
+                break;
+            o.Actifs.push_back(entree); // before the start: the lookup may end at once
+            const uint32_t erreur = DemarreRecherche(entree);
             if (erreur == 0) {
                 o.EnFile.pop_front();
                 entree->Lance = true;
@@ -205,10 +268,10 @@ void TResolutionAsynchrone::Relance() noexcept
                 continue;
             }
             o.Actifs.pop_back();
-            if (!o.Actifs.empty())
+            if (entree->SurThread && ThreadsEnCours(o) > 0)
                 break; // a thread that ends starts it
-            // Not a single resolving thread can be had: its requests end with the reason, and the name is never
-            // resolved on this thread, which would hold the window for as long as the name service takes.
+            // The lookup cannot be started at all: its requests end with the reason, and the name is never resolved on
+            // this thread, which would hold the window for as long as the name service takes.
             o.EnFile.pop_front();
             OublieNom(o, entree);
             Livre(entree, erreur, std::string());
@@ -233,6 +296,24 @@ std::optional<uint32_t> TResolutionAsynchrone::Debut() const noexcept
     if (!EnCours())
         return std::nullopt;
     return Attente->Debut;
+}
+
+bool TResolutionAsynchrone::ResultatArrive() const noexcept
+{
+    if (!EnCours())
+        return false;
+    const std::shared_ptr<TNomEnResolution> entree = Attente->Entree.lock();
+    return entree && entree->Fini.load(std::memory_order_acquire) && !entree->Livre;
+}
+
+bool TResolutionAsynchrone::PrendResultat()
+{
+    if (!ResultatArrive())
+        return false;
+    const std::shared_ptr<TNomEnResolution> entree = Attente->Entree.lock();
+    LivreArrivee(entree);
+    Relance();
+    return true;
 }
 
 void TResolutionAsynchrone::Abandonne() noexcept
@@ -270,17 +351,25 @@ void TResolutionAsynchrone::Lance(const std::string &nom, TSurResolu surResolu)
         // Already on its way, perhaps for a request that has given up on it: this one waits for the same outcome,
         // with a deadline of its own from now when the name service already has the name.
         std::erase_if(entree->Attentes, [](const std::weak_ptr<TAttente> &lien) { return lien.expired(); });
+        entree->Attentes.push_back(attente);
         if (entree->Lance)
             attente->Debut = ::GetTickCount();
-        entree->Attentes.push_back(attente);
     } else {
         entree = std::make_shared<TNomEnResolution>();
         entree->Nom = nom;
         entree->Recepteur = recepteur;
         entree->Attentes.push_back(attente);
-        o.ParNom[cle] = entree;
+        // Queued first, then known by its name: a name known with no place in the queue would be joined by every
+        // later request and never be resolved.
         o.EnFile.push_back(entree);
+        try {
+            o.ParNom[cle] = entree;
+        } catch (...) {
+            o.EnFile.pop_back();
+            throw;
+        }
     }
+    attente->Entree = entree;
     Attente = std::move(attente);
     Relance();
 }

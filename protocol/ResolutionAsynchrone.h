@@ -1,9 +1,13 @@
 #pragma once
 // A name resolved through the address cache without holding the calling thread: a fresh cached address is given at
-// once, any other name is resolved on a thread of its own and the outcome comes back to the calling thread as a
-// posted call, handled while it processes its message queue, as socket events are. A calling thread has at most
-// ThreadsMax resolving threads at a time: further names wait for one, and a name asked again while it is being
-// resolved joins that resolution instead of starting another.
+// once; any other name is looked up by the system's own asynchronous lookup, which needs no thread of ours, so that
+// every name starts at once with its own deadline however many are asked and however long the name service takes to
+// fail (a name service outage neither stretches a cycle nor piles names up behind a few busy threads). The outcome
+// comes back to the calling thread as a posted call, handled while it processes its message queue, as socket events
+// are, and is kept in the meanwhile where the calling thread's steps find it before the call comes. Where the system
+// has no such lookup (before Windows 8), or when a test replaced the name service, names are resolved on threads of
+// ours, at most ThreadsMax at a time: further names wait for one, with no deadline meanwhile. A name asked again while
+// it is being resolved joins that resolution instead of starting another.
 #include <windows.h>
 
 #include <cstdint>
@@ -33,23 +37,30 @@ class TResolutionAsynchrone
     // Tick count from which this request's resolution has been running (the start of its deadline); empty while its
     // name waits for a resolving thread, or when no resolution is pending.
     [[nodiscard]] std::optional<uint32_t> Debut() const noexcept;
+    // This request's own outcome has come, and the call that brings it is still on its way (behind other messages, or
+    // refused by a full queue).
+    [[nodiscard]] bool ResultatArrive() const noexcept;
+    // Hands this request's outcome over now when it has come (surResolu runs); true then. A request judged at its
+    // deadline takes it first, so that an outcome that came in time is never judged late.
+    bool PrendResultat();
 
-    // Starts the names that wait, as far as resolving threads are free. Run by the requester's steps: a thread whose
-    // outcome was lost on the way frees its place without telling the requester.
+    // Hands over the outcomes that came and starts the names that wait, as far as resolving threads are free. Run by
+    // the requester's steps too: the call that brings an outcome may have been refused by a full queue.
     static void Relance() noexcept;
 
-    // Address space reserved for the stack of each resolving thread.
+    // Address space reserved for the stack of each resolving thread of ours.
     static constexpr uint32_t PileThread = 256 * 1024;
-    // Resolving threads of one calling thread at a time: enough for a name service that answers, and a name service
-    // that hangs holds no more than this many threads (16 MB of address space at most).
+    // Resolving threads of ours for one calling thread at a time, where the system has no asynchronous lookup: enough
+    // for a name service that answers, and a name service that hangs holds no more than this many threads (16 MB of
+    // address space at most).
     static constexpr uint32_t ThreadsMaxDefaut = 64;
-    // Resolving threads of the calling thread that have not ended yet.
+    // Resolving threads of ours of the calling thread that have not ended yet.
     [[nodiscard]] static uint32_t ThreadsVivants() noexcept;
 
-    // Test seams. How a resolving thread hands its outcome back to the requester's thread (PosteAppel unless
-    // replaced; nullptr puts it back): a queue that refuses the call loses the outcome. The cap on resolving
-    // threads (0 puts ThreadsMaxDefaut back). How a resolving thread is started (nullptr: a real thread): 0 or the
-    // error that kept it from starting.
+    // Test seams. How an outcome is handed back to the requester's thread (PosteAppel unless replaced; nullptr puts it
+    // back): a queue that refuses the call leaves the outcome to the requester's next step. The cap on resolving
+    // threads of ours (0 puts ThreadsMaxDefaut back). How a resolving thread of ours is started (nullptr: a real
+    // thread): 0 or the error that kept it from starting.
     using TPosteur = bool (*)(HWND recepteur, std::function<void()> appel) noexcept;
     static void RemplacePosteur(TPosteur posteur) noexcept;
     static void DefinitThreadsMax(uint32_t nombre) noexcept;

@@ -175,13 +175,11 @@ TEST_F(Client, EntetesInvalidesRejetesEtConnexionFermee)
 
 TEST_F(Client, PairQuiEnvoieSansFinApresUnEnteteRejetePerdSaConnexion)
 {
-    // A foreign program that answers the request with bytes that never make a message, without end. Once its first
-    // bytes were read, not one more read event of it is handled.
-    const std::string dechets(64 * 1024, '\xAB');
-    TPairBrut pair("127.0.1.24", 5010, dechets, false);
+    // A foreign program that sends bytes that never make a message (as much as the connection holds at once, so that
+    // it never waits on a peer that has gone). Once its first bytes were read, not one more read event of it is
+    // handled.
+    TPairBrut pair("127.0.1.24", 5010, std::string(60 * 1024, '\xAB'), false);
     ASSERT_TRUE(pair.Pret());
-    for (int i = 0; i < 50; ++i)
-        pair.Envoie(dechets);
     ASSERT_EQ(C.Connecte("127.0.1.24", 5010, 2000), Code::Succes);
     ASSERT_EQ(AttendCondition(5000, 0, [&] { return Lectures > 0; }), Code::Succes);
     const int lectures = Lectures;
