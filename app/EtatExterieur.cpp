@@ -70,7 +70,7 @@ void TForm1::AfficheEtatExterieur()
         return;
     (void)Zone->Modifie(IconesZone[IndexEtat(etat)].Handle(), TexteAnsi(TexteInfoBulleZone(BilanCycle)));
     if (!AvisCycle.Vide())
-        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAnsi(TexteAvis(AvisCycle)));
+        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAvis(AvisCycle, TexteAnsi));
 }
 
 void TForm1::RestaureFenetre()
