@@ -73,6 +73,13 @@ void TForm1::AfficheEtatExterieur()
         (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAvis(AvisCycle, TexteAnsi));
 }
 
+void TForm1::CacheDansLaZone()
+{
+    ::ShowWindow(Handle(), SW_HIDE);
+    // No button, no overlay to set: the button the taskbar makes when the window is shown again says so.
+    BarreDesTaches.BoutonRetire();
+}
+
 void TForm1::RestaureFenetre()
 {
     ::ShowWindow(Handle(), SW_RESTORE);

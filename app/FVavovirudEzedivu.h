@@ -296,6 +296,8 @@ class TForm1 : public TUiFenetre
     void AfficheEtatExterieur();
     // What the mouse did on the icon.
     void SurZoneNotification(LPARAM evenement);
+    // Minimized with the icon shown: the window hides there, off the taskbar.
+    void CacheDansLaZone();
     // A registered message of the taskbar; true when it was one.
     bool MessageBarreDesTaches(UINT message);
     // A failure of the taskbar (other than its interface missing) is journaled once until it works again.
