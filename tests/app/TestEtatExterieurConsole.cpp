@@ -251,11 +251,11 @@ TEST_F(TestEtatExterieurConsole, BarreAbsenteSansBruitAutreEchecJournaleUneFois)
 
 TEST_F(TestEtatExterieurConsole, CacheeDansLaZoneSansBoutonNiPastilleNiLigne)
 {
-    TPointService repond;
-    ASSERT_EQ(repond.Demarre("127.0.23.61", 5010, {}), 0u);
     OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.61"}), "/zone-notification"}, 20000);
+    Form->ButtonRienCocherClick();
+    Cycle();
     BoutonCree();
-    EXPECT_TRUE(FauxShell.Pastilles.empty()) << "all is well: a new button needs no picture";
+    EXPECT_TRUE(FauxShell.Pastilles.empty()) << "nothing watched: a new button needs no picture";
     const HWND h = Form->Handle();
     ::ShowWindow(h, SW_SHOW);
     ::ShowWindow(h, SW_MINIMIZE);
@@ -263,7 +263,7 @@ TEST_F(TestEtatExterieurConsole, CacheeDansLaZoneSansBoutonNiPastilleNiLigne)
     ASSERT_FALSE(::IsWindowVisible(h));
     // Hidden, the window has no button, and the taskbar refuses a picture for it: none is asked, nothing journaled.
     FauxShell.Pose = E_FAIL;
-    repond.Arrete();
+    Form->ButtonToutCocherClick();
     Cycle();
     Cycle();
     EXPECT_TRUE(FauxShell.Pastilles.empty());
