@@ -836,9 +836,9 @@ TEST_F(TZoneSimulee, LesMessagesDuShellPassentLeFiltreDeLaFenetre)
 // Measured under Wine 8 (Xvfb, no window manager, 32- and 64-bit): Explorer's process shows a top-level window
 // titled "Wine System Tray" (class __winex11_standalone_tray) once an icon is added, with one visible child window of
 // class __winex11_tray_icon per icon; the child goes with NIM_DELETE and the tray window is hidden when it held the
-// last one. Shell_NotifyIconGetRect answers E_NOTIMPL. A second NIM_ADD of the same icon is refused; NIM_DELETE of
-// an icon not there returns FALSE with last error 0. SHQueryUserNotificationState answers S_OK without writing the
-// state.
+// last one. Shell_NotifyIconGetRect answers E_NOTIMPL. A second NIM_ADD of the same icon is refused, last error
+// E_FAIL (x86-64); NIM_DELETE of an icon not there returns FALSE with last error 0. SHQueryUserNotificationState
+// answers S_OK without writing the state.
 BOOL CALLBACK CompteIcone(HWND enfant, LPARAM compte)
 {
     char classe[64]{};
