@@ -65,6 +65,7 @@ void TForm1::TimerDogTimer()
     if (!FermetureDemandee) {
         TermineCycleRedemarrages();
         AfficheEtatExterieur();
+        RafraichitInfoBulleFrise();
     }
     RedemarragesDifferes.clear();
     if (DemarrageReussi && !FermetureDemandee)

@@ -137,7 +137,13 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
 {
     switch (dessin.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-        return CDRF_NOTIFYITEMDRAW;
+        return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_POSTPAINT:
+        // A scroll (wheel, keys, scroll bar) or a column's new width moves the cells under a resting mouse, and the
+        // list paints after each: the tooltip looks again at what the mouse rests on. The parent hears of none of
+        // them as such under Wine (no LVN_ENDSCROLL) and the list is not subclassed.
+        BulleFrise.Rafraichit();
+        return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
@@ -158,6 +164,12 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
     default:
         return CDRF_DODEFAULT;
     }
+}
+
+void TForm1::RafraichitInfoBulleFrise()
+{
+    if (Frise)
+        BulleFrise.Rafraichit();
 }
 
 bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const

@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ class TCaptureListe
     HBITMAP Image = nullptr;
     HGDIOBJ Ancien = nullptr;
 };
+
+// The text the tooltip control holds for the list (Wine hands out at most 80 characters of it).
+std::string TexteDeLaBulle(const TForm1 &form)
+{
+    char tampon[1024]{};
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = form.ListViewServeurs.Handle();
+    ti.uId = 1;
+    ti.lpszText = tampon;
+    ::SendMessageA(form.BulleFrise.Handle(), TTM_GETTEXTA, sizeof tampon, reinterpret_cast<LPARAM>(&ti));
+    return tampon;
+}
 
 class TestFriseConsole : public TFixtureFenetre
 {
@@ -281,5 +295,68 @@ TEST_F(TestFriseConsole, LaNuitDeLHistoriqueAuDemarrage)
     EXPECT_THAT(texte, HasSubstr(A("En erreur (premier code 10061), d'après l'historique des pannes")));
     a.Arrete();
     b.Arrete();
+}
+TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
+{
+    // More rows than the list shows, none answering: each strip's newest bucket has one failure.
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 40; ++i)
+        serveurs.push_back("127.0.22." + std::to_string(100 + i));
+    OuvreEtAttendPremierCycle({EcritDomaines(serveurs), "/frise:1"}, 60000);
+    TForm1 &form = *Form;
+    const HWND liste = form.ListViewServeurs.Handle();
+    const int largeurNom = form.ListViewServeurs.LargeurColonne(0);
+    ::ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+    Pompe(100);
+    POINT ecran{};
+    // What moves the cells, or what they tell, under a mouse that does not move. The strips' slots are 5.625 s long
+    // (one hour): a cycle 5 s later adds a failure to the same slot, of the same colour, so nothing is repainted.
+    const struct
+    {
+        const char *Nom;
+        std::function<void()> Action;
+    } cas[] = {
+        {"molette",
+         [&] {
+             ::SendMessageA(liste, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                            MAKELPARAM(ecran.x, ecran.y));
+         }},
+        {"clavier", [&] { ::SendMessageA(liste, WM_KEYDOWN, VK_END, 0); }},
+        {"largeur d'une colonne", [&] { ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom + 90, 0)); }},
+        {"cycle",
+         [&] {
+             AvanceHorloge(5);
+             Cycle();
+         }},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        // The first row at the top, the columns as they were; the mouse on the newest bucket of the third row.
+        ::SendMessageA(liste, LVM_ENSUREVISIBLE, 0, FALSE);
+        ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom, 0));
+        Pompe(100);
+        ASSERT_EQ(::SendMessageA(liste, LVM_GETTOPINDEX, 0, 0), 0);
+        const RECT cellule = Cellule(2);
+        const POINT point{cellule.right - 3, (cellule.top + cellule.bottom) / 2};
+        ecran = point;
+        ::ClientToScreen(liste, &ecran);
+        ::SetCursorPos(ecran.x, ecran.y);
+        ::SendMessageA(liste, WM_SETCURSOR, reinterpret_cast<WPARAM>(liste), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const std::string avant = form.BulleFrise.Texte();
+        ASSERT_THAT(avant, HasSubstr(serveurs[2] + "\n"));
+
+        c.Action();
+        Pompe(200);
+        // The tooltip tells what the mouse rests on now, without having moved.
+        RECT zone{};
+        std::string attendu;
+        ASSERT_TRUE(form.InfoBulleFrise(point, zone, attendu));
+        EXPECT_NE(attendu, avant) << "the action changed what lies under the mouse";
+        EXPECT_EQ(form.BulleFrise.Texte(), attendu);
+        const std::string tenu = TexteDeLaBulle(form);
+        EXPECT_GE(tenu.size(), 40u);
+        EXPECT_EQ(attendu.substr(0, tenu.size()), tenu);
+    }
+    ::ShowWindow(form.Handle(), SW_HIDE);
 }
 } // namespace
