@@ -341,6 +341,9 @@ TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
         ecran = point;
         ::ClientToScreen(liste, &ecran);
         ::SetCursorPos(ecran.x, ecran.y);
+        // The move the pointer's warp makes comes through the display a little later: it is over before the action,
+        // so that nothing but the console makes the tooltip change after it.
+        Pompe(300);
         ::SendMessageA(liste, WM_SETCURSOR, reinterpret_cast<WPARAM>(liste), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         const std::string avant = form.BulleFrise.Texte();
         ASSERT_THAT(avant, HasSubstr(serveurs[2] + "\n"));
