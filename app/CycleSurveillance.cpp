@@ -65,7 +65,6 @@ void TForm1::TimerDogTimer()
     if (!FermetureDemandee) {
         TermineCycleRedemarrages();
         AfficheEtatExterieur();
-        RafraichitInfoBulleFrise();
     }
     RedemarragesDifferes.clear();
     if (DemarrageReussi && !FermetureDemandee)

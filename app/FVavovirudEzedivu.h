@@ -163,9 +163,6 @@ class TForm1 : public TUiFenetre
     // when the point is on no strip.
     [[nodiscard]] bool InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const;
     TUiInfoBulle BulleFrise;
-    // At a cycle's end: the tooltip of the bucket under a resting mouse tells what the cycle noted, which repaints
-    // the strip only when its colour changed.
-    void RafraichitInfoBulleFrise();
 
     // The taskbar button's overlay: red while a checked server fails, orange while the general outage rule holds the
     // restarts, none when all is well. Always on.

@@ -139,9 +139,10 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
     case CDDS_PREPAINT:
         return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
     case CDDS_POSTPAINT:
-        // A scroll (wheel, keys, scroll bar) or a column's new width moves the cells under a resting mouse, and the
-        // list paints after each: the tooltip looks again at what the mouse rests on. The parent hears of none of
-        // them as such under Wine (no LVN_ENDSCROLL) and the list is not subclassed.
+        // A scroll (wheel, keys, scroll bar) or a column's new width moves the cells under a resting mouse, and a
+        // cycle changes what they tell; the list paints after each (a cycle sets the image of every row it asks): the
+        // tooltip looks again at what the mouse rests on. The parent hears of no scroll as such under Wine (no
+        // LVN_ENDSCROLL), and the list is not subclassed.
         BulleFrise.Rafraichit();
         return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
@@ -164,12 +165,6 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
     default:
         return CDRF_DODEFAULT;
     }
-}
-
-void TForm1::RafraichitInfoBulleFrise()
-{
-    if (Frise)
-        BulleFrise.Rafraichit();
 }
 
 bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const

@@ -310,7 +310,7 @@ TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
     Pompe(100);
     POINT ecran{};
     // What moves the cells, or what they tell, under a mouse that does not move. The strips' slots are 5.625 s long
-    // (one hour): a cycle 5 s later adds a failure to the same slot, of the same colour, so nothing is repainted.
+    // (one hour): a cycle 5 s later adds a failure to the same slot, of the same colour.
     const struct
     {
         const char *Nom;
