@@ -91,6 +91,10 @@ class TForm1 : public TUiFenetre
     static TSourceDpi SourceDpi;
     // A size given for 96 dpi, at the screen's scale.
     [[nodiscard]] int Echelle(int taille96) const noexcept;
+    // The work area of the window's monitor, which the window widened by /frise stays within (test seam: the
+    // system's unless replaced); false when unknown.
+    using TSourceZoneTravail = bool (*)(HWND fenetre, RECT &zone);
+    static TSourceZoneTravail SourceZoneTravail;
 
     TUiListView ListViewServeurs;
     TUiSeparateur Splitter1;

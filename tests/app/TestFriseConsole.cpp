@@ -14,6 +14,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +154,91 @@ TEST_F(TestFriseConsole, SeptiemeColonneEtFenetreElargieLesAutresColonnesGardees
     OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise:0"}, 20000);
     EXPECT_EQ(Form->ListViewServeurs.NombreColonnes(), 6);
     EXPECT_EQ(LignesJournal().front(), A("Argument \"/frise:0\" ignoré : le nombre d'heures de la frise va de 1 à 168."));
+}
+
+// The work area the window is told its monitor has, for one test.
+RECT ZoneTravailDonnee{};
+bool ZoneTravailDuTest(HWND, RECT &zone)
+{
+    zone = ZoneTravailDonnee;
+    return true;
+}
+class TZoneTravailSimulee
+{
+  public:
+    explicit TZoneTravailSimulee(RECT zone) : Avant(TForm1::SourceZoneTravail)
+    {
+        ZoneTravailDonnee = zone;
+        TForm1::SourceZoneTravail = &ZoneTravailDuTest;
+    }
+    ~TZoneTravailSimulee() { TForm1::SourceZoneTravail = Avant; }
+    TZoneTravailSimulee(const TZoneTravailSimulee &) = delete;
+    TZoneTravailSimulee &operator=(const TZoneTravailSimulee &) = delete;
+
+  private:
+    TForm1::TSourceZoneTravail Avant;
+};
+
+TEST_F(TestFriseConsole, FenetreElargieGardeeDansLaZoneDeTravail)
+{
+    // The window without the strip, where the system puts it, and the width the strip's column adds.
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"})}, 20000);
+    RECT sans{};
+    ::GetWindowRect(Form->Handle(), &sans);
+    Ferme();
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise"}, 20000);
+    const LONG colonne = Form->ListViewServeurs.LargeurColonne(TForm1::ColonneFrise);
+    RECT reelle{};
+    ::GetWindowRect(Form->Handle(), &reelle);
+    Ferme();
+    const LONG largeur = sans.right - sans.left + colonne, hauteur = sans.bottom - sans.top;
+    std::printf("fenetre sans la frise %ld,%ld %ldx%ld, avec %ldx%ld\n", sans.left, sans.top, sans.right - sans.left,
+                hauteur, reelle.right - reelle.left, reelle.bottom - reelle.top);
+    ASSERT_GT(largeur, 1024) << "the strip makes the window wider than a 1024-pixel screen";
+
+    // Work areas of a monitor: a 1024x768 screen, the same right of a taskbar on the left, a monitor left of the main
+    // one, one where the window fits as it stands, one where it fits once moved, a short screen, a wide one.
+    const struct
+    {
+        const char *Nom;
+        RECT Zone;
+    } cas[] = {
+        {"1024 x 768", {0, 0, 1024, 768}},
+        {"à droite d'une barre des tâches", {300, 0, 1324, 768}},
+        {"à gauche de l'écran principal", {-1280, 0, 0, 1024}},
+        {"juste assez large", {sans.left, sans.top, sans.left + largeur + 10, 1024}},
+        {"assez large plus loin", {sans.left + 200, sans.top + 100, sans.left + 200 + largeur, 1024}},
+        {"peu haut", {0, 0, 1280, hauteur - 50}},
+        {"large", {-100, -100, 3840, 2160}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TZoneTravailSimulee zone(c.Zone);
+        OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise"}, 20000);
+        RECT r{};
+        ::GetWindowRect(Form->Handle(), &r);
+        EXPECT_EQ(r.right - r.left, std::min(largeur, c.Zone.right - c.Zone.left));
+        EXPECT_EQ(r.bottom - r.top, std::min(hauteur, c.Zone.bottom - c.Zone.top));
+        EXPECT_GE(r.left, c.Zone.left);
+        EXPECT_GE(r.top, c.Zone.top);
+        EXPECT_LE(r.right, c.Zone.right);
+        EXPECT_LE(r.bottom, c.Zone.bottom);
+        // Where it fits as the system put it, it stays there.
+        RECT voulue{sans.left, sans.top, sans.left + largeur, sans.bottom};
+        RECT dedans{};
+        if (::IntersectRect(&dedans, &voulue, &c.Zone) && ::EqualRect(&dedans, &voulue))
+            EXPECT_TRUE(::EqualRect(&r, &voulue));
+        // The strip's column keeps its width: the list scrolls.
+        EXPECT_EQ(Form->ListViewServeurs.LargeurColonne(TForm1::ColonneFrise), colonne);
+        Ferme();
+        // Without the strip the window is left as the system made it, whatever the work area.
+        OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"})}, 20000);
+        RECT r2{};
+        ::GetWindowRect(Form->Handle(), &r2);
+        EXPECT_EQ(r2.right - r2.left, sans.right - sans.left);
+        EXPECT_EQ(r2.bottom - r2.top, hauteur);
+        Ferme();
+    }
 }
 
 TEST_F(TestFriseConsole, CouleursDessineesDansLesBonsSeaux)
