@@ -39,7 +39,7 @@ std::string TexteAvis(const TAvisCycle &avis, TConversionTexte mots)
     if (!avis.Abandons.empty())
         AjouteLigne(texte, mots("Redémarrage abandonné : ") + Noms(avis.Abandons, mots));
     if (avis.Suspension)
-        AjouteLigne(texte, mots(*avis.Suspension ? "Redémarrages suspendus : panne générale probable"
-                                                 : "Redémarrages repris"));
+        AjouteLigne(
+            texte, mots(*avis.Suspension ? "Redémarrages suspendus : panne générale probable" : "Redémarrages repris"));
     return texte;
 }

@@ -65,8 +65,7 @@ void TForm1::PrepareFrise(uint32_t heures)
     RECT zone{};
     if (SourceZoneTravail && SourceZoneTravail(Handle(), zone) && !::IsRectEmpty(&zone))
         r = DansLaZone(r, zone);
-    ::SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     (void)BulleFrise.Cree(ListViewServeurs.Handle(), &TForm1::RechercheInfoBulle, this);
     CaseFriseAffichee = Frise->Case(MaintenantMs());
 }

@@ -226,8 +226,9 @@ TEST_F(TestFriseConsole, FenetreElargieGardeeDansLaZoneDeTravail)
         // Where it fits as the system put it, it stays there.
         RECT voulue{sans.left, sans.top, sans.left + largeur, sans.bottom};
         RECT dedans{};
-        if (::IntersectRect(&dedans, &voulue, &c.Zone) && ::EqualRect(&dedans, &voulue))
+        if (::IntersectRect(&dedans, &voulue, &c.Zone) && ::EqualRect(&dedans, &voulue)) {
             EXPECT_TRUE(::EqualRect(&r, &voulue));
+        }
         // The strip's column keeps its width: the list scrolls.
         EXPECT_EQ(Form->ListViewServeurs.LargeurColonne(TForm1::ColonneFrise), colonne);
         Ferme();
@@ -387,8 +388,11 @@ TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
 {
     // More rows than the list shows, none answering: each strip's newest bucket has one failure.
     std::vector<std::string> serveurs;
-    for (int i = 0; i < 40; ++i)
-        serveurs.push_back("127.0.22." + std::to_string(100 + i));
+    for (int i = 0; i < 40; ++i) {
+        std::string nom = "127.0.22.";
+        nom += std::to_string(100 + i);
+        serveurs.push_back(nom);
+    }
     OuvreEtAttendPremierCycle({EcritDomaines(serveurs), "/frise:1"}, 60000);
     TForm1 &form = *Form;
     const HWND liste = form.ListViewServeurs.Handle();
@@ -409,7 +413,8 @@ TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
                             MAKELPARAM(ecran.x, ecran.y));
          }},
         {"clavier", [&] { ::SendMessageA(liste, WM_KEYDOWN, VK_END, 0); }},
-        {"largeur d'une colonne", [&] { ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom + 90, 0)); }},
+        {"largeur d'une colonne",
+         [&] { ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom + 90, 0)); }},
         {"cycle",
          [&] {
              AvanceHorloge(5);
