@@ -1,17 +1,17 @@
 #include "app/AvisCycle.h"
 
 namespace {
-std::string Noms(const std::vector<std::string> &serveurs)
+std::string Noms(const std::vector<std::string> &serveurs, TConversionTexte mots)
 {
     std::string texte;
     const size_t nommes = serveurs.size() < ServeursNommesParAvis ? serveurs.size() : ServeursNommesParAvis;
     for (size_t i = 0; i < nommes; ++i) {
         if (i != 0)
-            texte += ", ";
+            texte += mots(", ");
         texte += serveurs[i];
     }
     if (serveurs.size() > nommes)
-        texte += " et " + std::to_string(serveurs.size() - nommes) + " autre(s)";
+        texte += mots(" et " + std::to_string(serveurs.size() - nommes) + " autre(s)");
     return texte;
 }
 
@@ -31,15 +31,15 @@ void NoteAvis(std::vector<std::string> &serveurs, const std::string &nom) noexce
     }
 }
 
-std::string TexteAvis(const TAvisCycle &avis)
+std::string TexteAvis(const TAvisCycle &avis, TConversionTexte mots)
 {
     std::string texte;
     if (!avis.EntresEnErreur.empty())
-        AjouteLigne(texte, "En erreur : " + Noms(avis.EntresEnErreur));
+        AjouteLigne(texte, mots("En erreur : ") + Noms(avis.EntresEnErreur, mots));
     if (!avis.Abandons.empty())
-        AjouteLigne(texte, "Redémarrage abandonné : " + Noms(avis.Abandons));
+        AjouteLigne(texte, mots("Redémarrage abandonné : ") + Noms(avis.Abandons, mots));
     if (avis.Suspension)
-        AjouteLigne(texte, *avis.Suspension ? "Redémarrages suspendus : panne générale probable"
-                                            : "Redémarrages repris");
+        AjouteLigne(
+            texte, mots(*avis.Suspension ? "Redémarrages suspendus : panne générale probable" : "Redémarrages repris"));
     return texte;
 }

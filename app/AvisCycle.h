@@ -3,6 +3,7 @@
 // given up, the restarts held or resumed. One balloon at most per cycle.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TAvisCycle
@@ -20,5 +21,9 @@ inline constexpr size_t ServeursNommesParAvis = 3;
 // A server named in the cycle's news; short of memory the balloon goes without it (the journal has it).
 void NoteAvis(std::vector<std::string> &serveurs, const std::string &nom) noexcept;
 
-// The balloon's text (UTF-8), one line per kind of news; empty when there is none.
-[[nodiscard]] std::string TexteAvis(const TAvisCycle &avis);
+// Our words (UTF-8 in the sources) in the encoding of the servers' names.
+using TConversionTexte = std::string (*)(std::string_view utf8);
+
+// The balloon's text, one line per kind of news; empty when there is none. The names go in as they are (the console
+// reads them in the ANSI code page), each word around them through `mots`.
+[[nodiscard]] std::string TexteAvis(const TAvisCycle &avis, TConversionTexte mots);

@@ -70,7 +70,14 @@ void TForm1::AfficheEtatExterieur()
         return;
     (void)Zone->Modifie(IconesZone[IndexEtat(etat)].Handle(), TexteAnsi(TexteInfoBulleZone(BilanCycle)));
     if (!AvisCycle.Vide())
-        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAnsi(TexteAvis(AvisCycle)));
+        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAvis(AvisCycle, TexteAnsi));
+}
+
+void TForm1::CacheDansLaZone()
+{
+    ::ShowWindow(Handle(), SW_HIDE);
+    // No button, no overlay to set: the button the taskbar makes when the window is shown again says so.
+    BarreDesTaches.BoutonRetire();
 }
 
 void TForm1::RestaureFenetre()

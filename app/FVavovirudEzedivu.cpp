@@ -521,7 +521,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         // Minimized with an icon in the notification area: the window hides there, off the taskbar.
         if (wParam == SIZE_MINIMIZED && Zone && Zone->Presente()) {
-            ::ShowWindow(Handle(), SW_HIDE);
+            CacheDansLaZone();
             return 0;
         }
         Dispose();

@@ -94,6 +94,10 @@ class TForm1 : public TUiFenetre
     static TSourceDpi SourceDpi;
     // A size given for 96 dpi, at the screen's scale.
     [[nodiscard]] int Echelle(int taille96) const noexcept;
+    // The work area of the window's monitor, which the window widened by /frise stays within (test seam: the
+    // system's unless replaced); false when unknown.
+    using TSourceZoneTravail = bool (*)(HWND fenetre, RECT &zone);
+    static TSourceZoneTravail SourceZoneTravail;
 
     TUiListView ListViewServeurs;
     TUiSeparateur Splitter1;
@@ -299,6 +303,8 @@ class TForm1 : public TUiFenetre
     void AfficheEtatExterieur();
     // What the mouse did on the icon.
     void SurZoneNotification(LPARAM evenement);
+    // Minimized with the icon shown: the window hides there, off the taskbar.
+    void CacheDansLaZone();
     // A registered message of the taskbar; true when it was one.
     bool MessageBarreDesTaches(UINT message);
     // A failure of the taskbar (other than its interface missing) is journaled once until it works again.

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -26,7 +27,29 @@ std::string TexteMs(int64_t ms)
 {
     return TexteDateHeure(static_cast<TDateHeure>(ms) / 86400000.0);
 }
+
+bool ZoneTravailMoniteur(HWND fenetre, RECT &zone)
+{
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (!::GetMonitorInfoA(::MonitorFromWindow(fenetre, MONITOR_DEFAULTTONEAREST), &mi))
+        return false;
+    zone = mi.rcWork;
+    return true;
+}
+
+// The rectangle cut to the zone's size and moved into it.
+RECT DansLaZone(RECT r, const RECT &zone)
+{
+    const LONG largeur = std::min(r.right - r.left, zone.right - zone.left);
+    const LONG hauteur = std::min(r.bottom - r.top, zone.bottom - zone.top);
+    const LONG gauche = std::max(zone.left, std::min(r.left, zone.right - largeur));
+    const LONG haut = std::max(zone.top, std::min(r.top, zone.bottom - hauteur));
+    return RECT{gauche, haut, gauche + largeur, haut + hauteur};
+}
 } // namespace
+
+TForm1::TSourceZoneTravail TForm1::SourceZoneTravail = &ZoneTravailMoniteur;
 
 void TForm1::PrepareFrise(uint32_t heures)
 {
@@ -34,11 +57,15 @@ void TForm1::PrepareFrise(uint32_t heures)
     (void)DessinFrise.Cree();
     const int largeur = Echelle(LargeurColonneFrise);
     ListViewServeurs.AjouteColonne(TexteAnsi("Dernières heures"), largeur);
-    // Wider by the column alone: the other columns keep their widths.
+    // Wider by the column alone: the other columns keep their widths. Never past the work area of the window's
+    // monitor (a 1024-pixel screen, the taskbar): moved into it, and cut to it if need be, the list then scrolls.
     RECT r{};
     ::GetWindowRect(Handle(), &r);
-    ::SetWindowPos(Handle(), nullptr, 0, 0, r.right - r.left + largeur, r.bottom - r.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    r.right += largeur;
+    RECT zone{};
+    if (SourceZoneTravail && SourceZoneTravail(Handle(), zone) && !::IsRectEmpty(&zone))
+        r = DansLaZone(r, zone);
+    ::SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     (void)BulleFrise.Cree(ListViewServeurs.Handle(), &TForm1::RechercheInfoBulle, this);
     CaseFriseAffichee = Frise->Case(MaintenantMs());
 }
@@ -137,7 +164,14 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
 {
     switch (dessin.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
-        return CDRF_NOTIFYITEMDRAW;
+        return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_POSTPAINT:
+        // A scroll (wheel, keys, scroll bar) or a column's new width moves the cells under a resting mouse, and a
+        // cycle changes what they tell; the list paints after each (a cycle sets the image of every row it asks): the
+        // tooltip looks again at what the mouse rests on. The parent hears of no scroll as such under Wine (no
+        // LVN_ENDSCROLL), and the list is not subclassed.
+        BulleFrise.Rafraichit();
+        return CDRF_DODEFAULT;
     case CDDS_ITEMPREPAINT:
         return CDRF_NOTIFYSUBITEMDRAW;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {

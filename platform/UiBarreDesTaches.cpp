@@ -17,7 +17,7 @@ bool InterfaceAbsente(HRESULT hr) noexcept
 
 uint32_t AutoriseMessage(HWND fenetre, UINT message) noexcept
 {
-    if (!::ChangeWindowMessageFilterEx(fenetre, message, MSGFLT_ALLOW, nullptr)) {
+    if (!TUiBarreDesTaches::FiltreMessage(fenetre, message, MSGFLT_ALLOW, nullptr)) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_ACCESS_DENIED;
     }
@@ -26,6 +26,7 @@ uint32_t AutoriseMessage(HWND fenetre, UINT message) noexcept
 } // namespace
 
 TUiBarreDesTaches::TCreateur TUiBarreDesTaches::Createur = CreeParCom;
+TUiBarreDesTaches::TFiltreMessage TUiBarreDesTaches::FiltreMessage = ::ChangeWindowMessageFilterEx;
 
 TUiBarreDesTaches::~TUiBarreDesTaches()
 {
@@ -79,6 +80,11 @@ bool TUiBarreDesTaches::TraiteMessage(UINT message) noexcept
     return true;
 }
 
+void TUiBarreDesTaches::BoutonRetire() noexcept
+{
+    BoutonCree = false;
+}
+
 HRESULT TUiBarreDesTaches::CreeObjet() noexcept
 {
     // The object held belongs to the Explorer that sent the previous message, which may be gone.
@@ -103,7 +109,10 @@ HRESULT TUiBarreDesTaches::CreeObjet() noexcept
     hr = objet->HrInit();
     if (FAILED(hr)) {
         objet->Release();
-        return hr;
+        if (!InterfaceAbsente(hr))
+            return hr;
+        Absent = true;
+        return S_FALSE;
     }
     Objet = objet;
     return S_OK;
@@ -132,6 +141,12 @@ HRESULT TUiBarreDesTaches::Pose() noexcept
         }
         const HICON icone = Voulue == TPastille::Rouge ? IconeRouge.Handle() : IconeOrange.Handle();
         hr = Objet->SetOverlayIcon(Fenetre, icone, texte.c_str());
+    }
+    if (InterfaceAbsente(hr)) {
+        // An object without overlays: as if there were none.
+        LibereObjet();
+        Absent = true;
+        return S_FALSE;
     }
     AJour = SUCCEEDED(hr);
     return hr;

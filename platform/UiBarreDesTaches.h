@@ -33,9 +33,13 @@ class TUiBarreDesTaches
     // True when the message is TaskbarButtonCreated: the taskbar object is made anew (Explorer may have restarted),
     // and the picture wanted so far is set again. What came of it in Resultat().
     bool TraiteMessage(UINT message) noexcept;
+    // The window was hidden, which takes its button away: the picture wanted is only kept until TaskbarButtonCreated
+    // says the button is back.
+    void BoutonRetire() noexcept;
     // The picture wanted, with its accessible text (ANSI code page). Before the button exists it is only kept.
-    // S_OK when shown or kept for the button to come; S_FALSE when this system has no taskbar object (nothing
-    // failed); otherwise the failure, which is a fault. The same picture and text again make no call.
+    // S_OK when shown or kept for the button to come; S_FALSE when this system has no taskbar object or the object
+    // has no overlays (nothing failed); otherwise the failure, which is a fault. The same picture and text again make
+    // no call.
     HRESULT DefinitPastille(TPastille pastille, const std::string &texte) noexcept;
     // What the last TaskbarButtonCreated gave: S_OK, S_FALSE (no taskbar object here) or the failure.
     [[nodiscard]] HRESULT Resultat() const noexcept { return DernierResultat; }
@@ -44,9 +48,11 @@ class TUiBarreDesTaches
     [[nodiscard]] UINT MessageBoutonCree() const noexcept { return MsgBoutonCree; }
     [[nodiscard]] UINT MessageBarreCreee() const noexcept { return MsgBarreCreee; }
 
-    // How the taskbar object is made; tests put a function of their own here.
+    // How the taskbar object is made, and the window's message filter; tests put functions of their own here.
     using TCreateur = HRESULT (*)(ITaskbarList3 **objet);
     static TCreateur Createur;
+    using TFiltreMessage = BOOL(WINAPI *)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+    static TFiltreMessage FiltreMessage;
 
   private:
     HRESULT CreeObjet() noexcept;
@@ -61,9 +67,9 @@ class TUiBarreDesTaches
     ITaskbarList3 *Objet = nullptr;
     bool ComInitialise = false;
     bool ComEssaye = false;
-    // The button exists (TaskbarButtonCreated came at least once).
+    // The button exists (TaskbarButtonCreated came, and the window was not hidden since).
     bool BoutonCree = false;
-    // This system has no taskbar object with overlays: every call is S_FALSE.
+    // This system has no taskbar object with overlays: every call is S_FALSE until the next TaskbarButtonCreated.
     bool Absent = false;
     TPastille Voulue = TPastille::Aucune;
     std::string TexteVoulu;

@@ -62,10 +62,16 @@ void TUiInfoBulle::Applique(const RECT &zone) noexcept
     ::SendMessageA(Bulle, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-void TUiInfoBulle::Suit(POINT point) noexcept
+void TUiInfoBulle::Efface() noexcept
 {
-    if (!Bulle || !Recherche)
-        return;
+    if (!TexteCourant.empty() || !::IsRectEmpty(&Zone)) {
+        TexteCourant.clear();
+        Applique(RECT{});
+    }
+}
+
+bool TUiInfoBulle::Cherche(POINT point) noexcept
+{
     RECT zone{};
     std::string texte;
     bool trouve = false;
@@ -75,16 +81,20 @@ void TUiInfoBulle::Suit(POINT point) noexcept
         trouve = false;
     }
     if (!trouve) {
-        if (!TexteCourant.empty() || !::IsRectEmpty(&Zone)) {
-            TexteCourant.clear();
-            Applique(RECT{});
-        }
-        return;
+        Efface();
+        return false;
     }
     if (!::EqualRect(&zone, &Zone) || texte != TexteCourant) {
         TexteCourant = std::move(texte);
         Applique(zone);
     }
+    return true;
+}
+
+void TUiInfoBulle::Suit(POINT point) noexcept
+{
+    if (!Bulle || !Recherche || !Cherche(point))
+        return;
     // The tooltip keeps its own delays: it learns of the move as if it had seen it.
     MSG m{};
     m.hwnd = Controle;
@@ -93,4 +103,18 @@ void TUiInfoBulle::Suit(POINT point) noexcept
     m.time = static_cast<DWORD>(::GetMessageTime());
     ::GetCursorPos(&m.pt);
     ::SendMessageA(Bulle, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+}
+
+void TUiInfoBulle::Rafraichit() noexcept
+{
+    if (!Bulle || !Recherche)
+        return;
+    POINT point{};
+    RECT client{};
+    const bool dedans = ::GetCursorPos(&point) && ::ScreenToClient(Controle, &point) &&
+                        ::GetClientRect(Controle, &client) && ::PtInRect(&client, point);
+    if (dedans)
+        (void)Cherche(point);
+    else
+        Efface();
 }

@@ -26,6 +26,7 @@ template <size_t N> void Copie(char (&tampon)[N], const std::string &texte) noex
 
 TUiZoneNotification::TAppel TUiZoneNotification::Appel = ::Shell_NotifyIconA;
 TUiZoneNotification::TEtatUtilisateur TUiZoneNotification::EtatUtilisateur = ::SHQueryUserNotificationState;
+TUiZoneNotification::TFiltreMessage TUiZoneNotification::FiltreMessage = ::ChangeWindowMessageFilterEx;
 
 NOTIFYICONDATAA TUiZoneNotification::Donnees(UINT drapeaux) const noexcept
 {
@@ -63,7 +64,7 @@ uint32_t TUiZoneNotification::Ajoute(HWND fenetre, UINT messageRappel, HICON ico
         return err != 0 ? err : ERROR_INVALID_FUNCTION;
     }
     // An elevated console must hear a new Explorer, which runs with fewer rights.
-    if (!::ChangeWindowMessageFilterEx(fenetre, MsgBarreCreee, MSGFLT_ALLOW, nullptr)) {
+    if (!FiltreMessage(fenetre, MsgBarreCreee, MSGFLT_ALLOW, nullptr)) {
         const DWORD err = ::GetLastError();
         return err != 0 ? err : ERROR_ACCESS_DENIED;
     }
@@ -76,7 +77,17 @@ uint32_t TUiZoneNotification::Ajoute(HWND fenetre, UINT messageRappel, HICON ico
     MessageRappel = messageRappel;
     Icone = icone;
     Voulue = true;
-    const uint32_t err = Envoie(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    return Montre();
+}
+
+uint32_t TUiZoneNotification::Montre() noexcept
+{
+    const UINT drapeaux = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    uint32_t err = Envoie(NIM_ADD, drapeaux);
+    // The shell refuses to add an icon it holds: a TaskbarCreated that did not empty the area, or an add that ran
+    // out of time and was done after all. A shell that did not answer in time would not answer a modify either.
+    if (err != 0 && err != ERROR_TIMEOUT && Envoie(NIM_MODIFY, drapeaux) == 0)
+        err = 0;
     Affichee = AJour = err == 0;
     return err;
 }
@@ -92,9 +103,11 @@ uint32_t TUiZoneNotification::Modifie(HICON icone, const std::string &infoBulle)
     }
     Icone = icone;
     AJour = false;
-    // Not shown: kept for when it is added again.
-    if (!Affichee)
+    // Removed: kept for a later Ajoute.
+    if (!Voulue)
         return 0;
+    if (!Affichee)
+        return Montre();
     const uint32_t err = Envoie(NIM_MODIFY, NIF_ICON | NIF_TIP);
     AJour = err == 0;
     return err;
@@ -118,7 +131,7 @@ bool TUiZoneNotification::Bulle(const std::string &titre, const std::string &tex
 
 void TUiZoneNotification::Retire() noexcept
 {
-    if (Affichee)
+    if (Voulue)
         (void)Envoie(NIM_DELETE, 0);
     Voulue = Affichee = AJour = false;
 }
@@ -127,8 +140,7 @@ bool TUiZoneNotification::TraiteMessage(UINT message) noexcept
 {
     if (message == 0 || message != MsgBarreCreee)
         return false;
-    if (Voulue) {
-        Affichee = AJour = Envoie(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP) == 0;
-    }
+    if (Voulue)
+        (void)Montre();
     return true;
 }

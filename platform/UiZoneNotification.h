@@ -21,15 +21,18 @@ class TUiZoneNotification
 
     // Shows the icon with its tooltip (ANSI code page, cut to what the shell holds); the shell sends messageRappel
     // to the window with the mouse message in lParam. Registers "TaskbarCreated" and lets it through the window's
-    // message filter. The icon stays wanted even when the shell refused, to be shown when the taskbar comes.
+    // message filter. The icon stays wanted even when the shell refused: Modifie and a new taskbar add it again.
     // 0, ErreurRefus or the Windows error code.
     [[nodiscard]] uint32_t Ajoute(HWND fenetre, UINT messageRappel, HICON icone, const std::string &infoBulle) noexcept;
-    // New icon and tooltip; no call when neither changed. 0, ErreurRefus or the Windows error code.
+    // New icon and tooltip; no call when neither changed. An icon wanted that the shell does not show yet is added
+    // again, with them: a shell busy at the session's start refuses for a while. 0, ErreurRefus or the Windows error
+    // code.
     [[nodiscard]] uint32_t Modifie(HICON icone, const std::string &infoBulle) noexcept;
     // A balloon over the icon, unless the user is not to be disturbed (busy, presenting, full screen, quiet time).
     // True when it was asked of the shell and the shell took it.
     bool Bulle(const std::string &titre, const std::string &texte) noexcept;
-    // Takes the icon away; again is harmless.
+    // Takes the icon away, whatever the shell answered before (an add it refused may have been done after all);
+    // again is harmless.
     void Retire() noexcept;
     // True when the message is TaskbarCreated: a new Explorer has an empty notification area, so the icon still
     // wanted is added again with its current picture and tooltip.
@@ -38,15 +41,19 @@ class TUiZoneNotification
     [[nodiscard]] bool Presente() const noexcept { return Affichee; }
     [[nodiscard]] UINT MessageBarreCreee() const noexcept { return MsgBarreCreee; }
 
-    // The shell's calls; tests put functions of their own here.
+    // The shell's calls and the window's message filter; tests put functions of their own here.
     using TAppel = BOOL(WINAPI *)(DWORD, PNOTIFYICONDATAA);
     static TAppel Appel;
+    using TFiltreMessage = BOOL(WINAPI *)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+    static TFiltreMessage FiltreMessage;
     using TEtatUtilisateur = HRESULT(WINAPI *)(QUERY_USER_NOTIFICATION_STATE *);
     static TEtatUtilisateur EtatUtilisateur;
 
   private:
     [[nodiscard]] NOTIFYICONDATAA Donnees(UINT drapeaux) const noexcept;
     [[nodiscard]] uint32_t Envoie(DWORD message, UINT drapeaux) noexcept;
+    // NIM_ADD of the icon as it stands, or NIM_MODIFY when the shell holds it already.
+    [[nodiscard]] uint32_t Montre() noexcept;
 
     HWND Fenetre = nullptr;
     UINT MessageRappel = 0;

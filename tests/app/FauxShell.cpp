@@ -1,5 +1,6 @@
 #include "tests/app/FauxShell.h"
 
+#include <algorithm>
 #include <vector>
 
 TFauxShell FauxShell;
@@ -87,9 +88,33 @@ BOOL WINAPI NotifieIcone(DWORD message, PNOTIFYICONDATAA d)
                                 (d->uFlags & NIF_ICON) ? CentreIcone(d->hIcon) : CLR_INVALID,
                                 (d->uFlags & NIF_TIP) ? d->szTip : "", info ? d->szInfoTitle : "",
                                 info ? d->szInfo : "", d->dwInfoFlags});
-    if (!FauxShell.Reponse)
+    const std::pair<HWND, UINT> cle(d->hWnd, d->uID);
+    std::vector<std::pair<HWND, UINT>> &icones = FauxShell.Icones;
+    const auto tenue = std::find(icones.begin(), icones.end(), cle);
+    if (!FauxShell.Reponse) {
+        if (message == NIM_ADD && FauxShell.AjouteMalgreRefus && tenue == icones.end())
+            icones.push_back(cle);
         ::SetLastError(FauxShell.Erreur);
-    return FauxShell.Reponse;
+        return FALSE;
+    }
+    const bool refus = message == NIM_ADD ? tenue != icones.end() : tenue == icones.end();
+    if (refus) {
+        ::SetLastError(0);
+        return FALSE;
+    }
+    if (message == NIM_ADD)
+        icones.push_back(cle);
+    else if (message == NIM_DELETE)
+        icones.erase(tenue);
+    return TRUE;
+}
+
+BOOL WINAPI FiltreMessage(HWND fenetre, UINT message, DWORD action, PCHANGEFILTERSTRUCT structure)
+{
+    FauxShell.Filtres.push_back({fenetre, message, action, structure != nullptr});
+    if (!FauxShell.FiltreReponse)
+        ::SetLastError(FauxShell.FiltreErreur);
+    return FauxShell.FiltreReponse;
 }
 
 HRESULT WINAPI EtatUtilisateur(QUERY_USER_NOTIFICATION_STATE *etat)
@@ -143,18 +168,23 @@ COLORREF CentreIcone(HICON icone)
 }
 
 TShellSimule::TShellSimule()
-    : Createur(TUiBarreDesTaches::Createur), Appel(TUiZoneNotification::Appel),
-      Etat(TUiZoneNotification::EtatUtilisateur)
+    : Createur(TUiBarreDesTaches::Createur), FiltreBarre(TUiBarreDesTaches::FiltreMessage),
+      Appel(TUiZoneNotification::Appel), Etat(TUiZoneNotification::EtatUtilisateur),
+      FiltreZone(TUiZoneNotification::FiltreMessage)
 {
     FauxShell = TFauxShell{};
     TUiBarreDesTaches::Createur = &CreeBarre;
+    TUiBarreDesTaches::FiltreMessage = &FiltreMessage;
     TUiZoneNotification::Appel = &NotifieIcone;
     TUiZoneNotification::EtatUtilisateur = &EtatUtilisateur;
+    TUiZoneNotification::FiltreMessage = &FiltreMessage;
 }
 
 TShellSimule::~TShellSimule()
 {
     TUiBarreDesTaches::Createur = Createur;
+    TUiBarreDesTaches::FiltreMessage = FiltreBarre;
     TUiZoneNotification::Appel = Appel;
     TUiZoneNotification::EtatUtilisateur = Etat;
+    TUiZoneNotification::FiltreMessage = FiltreZone;
 }

@@ -9,6 +9,7 @@
 #include <shobjidl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // One SetOverlayIcon: which object (numbered from 1 as created), on which window, with a picture or none (its
@@ -50,14 +51,32 @@ struct TFauxShell
     int Liberes = 0;
     std::vector<TPastillePosee> Pastilles;
 
-    // What Shell_NotifyIconA answers, and the last error it leaves when it refuses.
+    // What Shell_NotifyIconA answers, and the last error it leaves when it refuses: a shell that does not answer
+    // in time refuses everything.
     BOOL Reponse = TRUE;
     DWORD Erreur = 0;
+    // An add refused that way is done all the same, as by a shell that answered too late.
+    bool AjouteMalgreRefus = false;
+    // The icons the shell holds (window, id). As the real shell, it refuses to add one it holds and to modify or
+    // delete one it does not, with last error 0. A new Explorer holds none.
+    std::vector<std::pair<HWND, UINT>> Icones;
     // What the question of the user's state for balloons returns, and the state it writes when it succeeds.
     HRESULT EtatHr = S_OK;
     QUERY_USER_NOTIFICATION_STATE EtatUtilisateur = QUNS_ACCEPTS_NOTIFICATIONS;
     int Questions = 0;
     std::vector<TAppelShell> Appels;
+
+    // ChangeWindowMessageFilterEx: each call, what it answers and the last error it leaves when it refuses.
+    struct TFiltre
+    {
+        HWND Fenetre;
+        UINT Message;
+        DWORD Action;
+        bool AvecStructure;
+    };
+    std::vector<TFiltre> Filtres;
+    BOOL FiltreReponse = TRUE;
+    DWORD FiltreErreur = 0;
 };
 extern TFauxShell FauxShell;
 
@@ -78,6 +97,8 @@ class TShellSimule
 
   private:
     TUiBarreDesTaches::TCreateur Createur;
+    TUiBarreDesTaches::TFiltreMessage FiltreBarre;
     TUiZoneNotification::TAppel Appel;
     TUiZoneNotification::TEtatUtilisateur Etat;
+    TUiZoneNotification::TFiltreMessage FiltreZone;
 };

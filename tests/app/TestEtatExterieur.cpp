@@ -219,7 +219,8 @@ class TBarreSimulee : public ::testing::Test
 enum class TAction
 {
     Pastille,
-    Bouton // the window receives TaskbarButtonCreated
+    Bouton, // the window receives TaskbarButtonCreated
+    Cachee  // the window is hidden: its button goes
 };
 struct TEtape
 {
@@ -258,6 +259,10 @@ TEtape Bouton(HRESULT attendu = S_OK)
 TEtape Pastille(TPastille p, const char *texte, HRESULT attendu = S_OK)
 {
     return {TAction::Pastille, p, texte, attendu};
+}
+TEtape Cachee()
+{
+    return {TAction::Cachee};
 }
 
 TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
@@ -307,6 +312,30 @@ TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
          0,
          false,
          {E_NOINTERFACE}},
+        {"HrInit sans l'interface: rien n'échoue",
+         {Bouton(S_FALSE), Pastille(R, TexteErreurs, S_FALSE)},
+         {},
+         1,
+         false,
+         {S_OK, E_NOINTERFACE}},
+        {"SetOverlayIcon sans l'interface: rien n'échoue, l'objet lâché jusqu'au bouton suivant",
+         {Bouton(), Pastille(R, TexteErreurs, S_FALSE), Pastille(O, suspendus, S_FALSE), Bouton(S_FALSE)},
+         {{1, R, erreurs}, {2, O, L"4 serveur(s) en erreur"}},
+         2,
+         false,
+         {S_OK, S_OK, E_NOINTERFACE}},
+        {"fenêtre cachée: rien n'est posé sans bouton, la pastille reposée sur le bouton qui revient",
+         {Bouton(), Pastille(R, TexteErreurs), Cachee(), Pastille(O, suspendus), Pastille(A, ""),
+          Pastille(O, suspendus), Bouton()},
+         {{1, R, erreurs}, {2, O, L"4 serveur(s) en erreur"}},
+         2,
+         true},
+        {"fenêtre cachée: un échec ne vient qu'avec le bouton",
+         {Bouton(), Cachee(), Pastille(R, TexteErreurs), Bouton(E_FAIL)},
+         {{2, R, erreurs}},
+         2,
+         true,
+         {S_OK, S_OK, E_FAIL}},
         {"SetOverlayIcon refuse: l'échec est rendu, et l'état réessayé",
          {Bouton(), Pastille(R, TexteErreurs, E_FAIL), Pastille(R, TexteErreurs, E_FAIL)},
          {{1, R, erreurs}, {1, R, erreurs}},
@@ -350,6 +379,8 @@ TEST_F(TBarreSimulee, PastilleSelonLeBoutonEtLObjet)
                 if (e.Action == TAction::Bouton) {
                     EXPECT_EQ(::SendMessageA(fenetre.Handle(), barre.MessageBoutonCree(), 0, 0), 1);
                     EXPECT_EQ(barre.Resultat(), e.Attendu);
+                } else if (e.Action == TAction::Cachee) {
+                    barre.BoutonRetire();
                 } else {
                     EXPECT_EQ(barre.DefinitPastille(e.Pastille, e.Texte), e.Attendu);
                 }
@@ -485,47 +516,122 @@ TEST_F(TZoneSimulee, TextesCoupesALeurTampon)
     }
 }
 
-TEST_F(TZoneSimulee, RefusDuShellPuisAjoutQuandLaBarreVient)
+// The shell's messages of each call since the list was last emptied.
+std::vector<DWORD> Messages()
 {
-    // Without an error from the shell, the owner's own code; with one, that one.
+    std::vector<DWORD> m;
+    for (const TAppelShell &a : FauxShell.Appels)
+        m.push_back(a.Message);
+    return m;
+}
+
+TEST_F(TZoneSimulee, RefusDuShellPuisAjoutAuCycleOuQuandLaBarreVient)
+{
+    const DWORD Aj = NIM_ADD, Mo = NIM_MODIFY;
+    // A shell busy at the session's start refuses: without an error (the owner's own code; an icon it holds could be
+    // the reason, so a modify is tried), or out of time (ERROR_TIMEOUT: a modify would not be answered either), in
+    // which case it may add the icon all the same, too late. The icon comes back at the next Modifie (a cycle's end)
+    // or TaskbarCreated once the shell answers, with the picture and tooltip of that moment.
     const struct
     {
+        const char *Nom;
         DWORD Erreur;
+        bool AjouteeQuandMeme;
+        bool ParLaBarre;
         uint32_t Attendu;
-    } cas[] = {{0, TUiZoneNotification::ErreurRefus}, {ERROR_TIMEOUT, ERROR_TIMEOUT}};
+        std::vector<DWORD> Refus;   // the calls of each refused attempt
+        std::vector<DWORD> Reprise; // the calls that show it again
+    } cas[] = {
+        {"refus sans erreur, repris au cycle", 0, false, false, TUiZoneNotification::ErreurRefus, {Aj, Mo}, {Aj}},
+        {"délai dépassé, repris au cycle", ERROR_TIMEOUT, false, false, ERROR_TIMEOUT, {Aj}, {Aj}},
+        {"délai dépassé mais ajoutée, reprise au cycle", ERROR_TIMEOUT, true, false, ERROR_TIMEOUT, {Aj}, {Aj, Mo}},
+        {"refus sans erreur, repris par une barre neuve",
+         0,
+         false,
+         true,
+         TUiZoneNotification::ErreurRefus,
+         {Aj, Mo},
+         {Aj}},
+        {"délai dépassé mais ajoutée, reprise quand la barre vient",
+         ERROR_TIMEOUT,
+         true,
+         true,
+         ERROR_TIMEOUT,
+         {Aj},
+         {Aj, Mo}},
+    };
     for (const auto &c : cas) {
-        SCOPED_TRACE(c.Erreur);
+        SCOPED_TRACE(c.Nom);
         FauxShell = TFauxShell{};
         FauxShell.Reponse = FALSE;
         FauxShell.Erreur = c.Erreur;
+        FauxShell.AjouteMalgreRefus = c.AjouteeQuandMeme;
+        {
+            TUiZoneNotification zone;
+            ZoneEcoutee = &zone;
+            EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), c.Attendu);
+            EXPECT_FALSE(zone.Presente());
+            EXPECT_EQ(Messages(), c.Refus);
+            EXPECT_FALSE(zone.Bulle("titre", "texte"));
+            // Each cycle tries again while the shell refuses, the same picture as well.
+            for (const char *infoBulle : {"2 serveur(s) en erreur", "2 serveur(s) en erreur"}) {
+                FauxShell.Appels.clear();
+                EXPECT_EQ(zone.Modifie(Orange.Handle(), infoBulle), c.Attendu);
+                EXPECT_EQ(Messages(), c.Refus);
+                EXPECT_FALSE(zone.Presente());
+            }
+            FauxShell.Reponse = TRUE;
+            FauxShell.Appels.clear();
+            if (c.ParLaBarre)
+                EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
+            else
+                EXPECT_EQ(zone.Modifie(Orange.Handle(), "2 serveur(s) en erreur"), 0u);
+            EXPECT_TRUE(zone.Presente());
+            ASSERT_EQ(Messages(), c.Reprise);
+            const TAppelShell &a = FauxShell.Appels.back();
+            VerifieIdentite(a);
+            EXPECT_EQ(a.Drapeaux, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+            EXPECT_EQ(a.Rappel, MessageRappel);
+            EXPECT_EQ(a.Icone, Orange.Handle());
+            EXPECT_EQ(a.InfoBulle, "2 serveur(s) en erreur");
+            EXPECT_EQ(FauxShell.Icones.size(), 1u);
+            // Shown: the next cycle with nothing new asks nothing, and balloons go again.
+            FauxShell.Appels.clear();
+            EXPECT_EQ(zone.Modifie(Orange.Handle(), "2 serveur(s) en erreur"), 0u);
+            EXPECT_TRUE(FauxShell.Appels.empty());
+            EXPECT_TRUE(zone.Bulle("titre", "texte"));
+            ZoneEcoutee = nullptr;
+        }
+        EXPECT_TRUE(FauxShell.Icones.empty()) << "the destructor removed it";
+    }
+}
+
+TEST_F(TZoneSimulee, RetireeQuoiQueLeShellAitRepondu)
+{
+    // Refused, even out of time and added all the same: the removal asks the shell, which may hold it; a new
+    // taskbar then gets nothing back.
+    for (const bool ajouteeQuandMeme : {false, true}) {
+        SCOPED_TRACE(ajouteeQuandMeme);
+        FauxShell = TFauxShell{};
+        FauxShell.Reponse = FALSE;
+        FauxShell.Erreur = ERROR_TIMEOUT;
+        FauxShell.AjouteMalgreRefus = ajouteeQuandMeme;
         TUiZoneNotification zone;
         ZoneEcoutee = &zone;
-        EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), c.Attendu);
-        EXPECT_FALSE(zone.Presente());
-        EXPECT_EQ(zone.Modifie(Orange.Handle(), "2 serveur(s) en erreur"), 0u) << "kept, not sent";
-        EXPECT_FALSE(zone.Bulle("titre", "texte"));
-        ASSERT_EQ(FauxShell.Appels.size(), 1u);
-        // The taskbar that comes takes the icon as it is now.
+        EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs),
+                  static_cast<uint32_t>(ERROR_TIMEOUT));
         FauxShell.Reponse = TRUE;
+        FauxShell.Appels.clear();
+        zone.Retire();
+        EXPECT_EQ(Messages(), std::vector<DWORD>{NIM_DELETE});
+        VerifieIdentite(FauxShell.Appels.back());
+        EXPECT_TRUE(FauxShell.Icones.empty());
         EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-        ASSERT_EQ(FauxShell.Appels.size(), 2u);
-        VerifieAjout(FauxShell.Appels[1], Orange.Handle(), "2 serveur(s) en erreur");
-        EXPECT_TRUE(zone.Presente());
+        EXPECT_EQ(zone.Modifie(Orange.Handle(), "autre"), 0u);
+        EXPECT_EQ(Messages(), std::vector<DWORD>{NIM_DELETE}) << "a removed icon does not come back";
+        EXPECT_FALSE(zone.Presente());
         ZoneEcoutee = nullptr;
     }
-
-    // Refused, then taken away: the shell has nothing to delete, and a new taskbar gets nothing back.
-    FauxShell = TFauxShell{};
-    FauxShell.Reponse = FALSE;
-    TUiZoneNotification zone;
-    ZoneEcoutee = &zone;
-    EXPECT_NE(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), 0u);
-    zone.Retire();
-    FauxShell.Reponse = TRUE;
-    EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
-    ASSERT_EQ(FauxShell.Appels.size(), 1u) << "only the refused NIM_ADD";
-    EXPECT_FALSE(zone.Presente());
-    ZoneEcoutee = nullptr;
 }
 
 TEST_F(TZoneSimulee, ModificationSeulementQuandQuelqueChoseChange)
@@ -660,16 +766,78 @@ TEST_F(TZoneSimulee, ExplorerRedemarreLIconeRevientTelleQuelle)
     ASSERT_EQ(zone.Modifie(Orange.Handle(), "4 serveur(s) en erreur"), 0u);
     FauxShell.Appels.clear();
     EXPECT_FALSE(zone.TraiteMessage(WM_TIMER));
+    // A new Explorer's notification area is empty.
+    FauxShell.Icones.clear();
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
     ASSERT_EQ(FauxShell.Appels.size(), 1u);
     VerifieAjout(FauxShell.Appels[0], Orange.Handle(), "4 serveur(s) en erreur");
     EXPECT_TRUE(zone.Presente());
 
+    // A TaskbarCreated whose taskbar kept the icon (Wine sends one at will): the add is refused, the icon modified
+    // instead, and it stays the owner's to change and to remove.
+    FauxShell.Appels.clear();
+    EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
+    ASSERT_EQ(Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_EQ(FauxShell.Appels[1].Drapeaux, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(FauxShell.Appels[1].Rappel, MessageRappel);
+    EXPECT_EQ(FauxShell.Appels[1].Icone, Orange.Handle());
+    EXPECT_EQ(FauxShell.Appels[1].InfoBulle, "4 serveur(s) en erreur");
+    EXPECT_TRUE(zone.Presente());
+    FauxShell.Appels.clear();
+    EXPECT_EQ(zone.Modifie(Rouge.Handle(), TexteErreurs), 0u);
+    EXPECT_EQ(Messages(), std::vector<DWORD>{NIM_MODIFY});
+    EXPECT_TRUE(zone.Bulle("titre", "texte"));
+
     zone.Retire();
+    EXPECT_TRUE(FauxShell.Icones.empty());
     FauxShell.Appels.clear();
     EXPECT_EQ(::SendMessageA(Fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
     EXPECT_TRUE(FauxShell.Appels.empty()) << "a removed icon does not come back";
     EXPECT_FALSE(zone.Presente());
+}
+
+// An elevated console hears Explorer, which runs with fewer rights, only when its window's message filter lets the
+// taskbar's messages through: both owners ask it, and a refusal is their failure.
+TEST_F(TZoneSimulee, LesMessagesDuShellPassentLeFiltreDeLaFenetre)
+{
+    const UINT boutonCree = ::RegisterWindowMessageW(L"TaskbarButtonCreated");
+    const UINT barreCreee = ::RegisterWindowMessageW(L"TaskbarCreated");
+    const struct
+    {
+        const char *Nom;
+        BOOL Reponse;
+        DWORD Erreur;
+        uint32_t Attendu;
+    } cas[] = {
+        {"laissés passer", TRUE, 0, 0},
+        {"refusés avec une erreur", FALSE, ERROR_INVALID_WINDOW_HANDLE, ERROR_INVALID_WINDOW_HANDLE},
+        {"refusés sans erreur", FALSE, 0, ERROR_ACCESS_DENIED},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        FauxShell = TFauxShell{};
+        FauxShell.FiltreReponse = c.Reponse;
+        FauxShell.FiltreErreur = c.Erreur;
+        const auto verifie = [&](const std::vector<UINT> &messages) {
+            ASSERT_EQ(FauxShell.Filtres.size(), messages.size());
+            for (size_t i = 0; i < messages.size(); ++i) {
+                const TFauxShell::TFiltre &f = FauxShell.Filtres[i];
+                EXPECT_EQ(f.Fenetre, Fenetre.Handle());
+                EXPECT_EQ(f.Message, messages[i]);
+                EXPECT_EQ(f.Action, static_cast<DWORD>(MSGFLT_ALLOW));
+                EXPECT_FALSE(f.AvecStructure);
+            }
+        };
+        TUiBarreDesTaches barre;
+        EXPECT_EQ(barre.Prepare(Fenetre.Handle()), c.Attendu);
+        // A refusal stops at the first.
+        verifie(c.Reponse ? std::vector<UINT>{boutonCree, barreCreee} : std::vector<UINT>{boutonCree});
+        FauxShell.Filtres.clear();
+        TUiZoneNotification zone;
+        EXPECT_EQ(zone.Ajoute(Fenetre.Handle(), MessageRappel, Rouge.Handle(), TexteErreurs), c.Attendu);
+        verifie({barreCreee});
+        EXPECT_EQ(zone.Presente(), c.Reponse != FALSE);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -678,9 +846,9 @@ TEST_F(TZoneSimulee, ExplorerRedemarreLIconeRevientTelleQuelle)
 // Measured under Wine 8 (Xvfb, no window manager, 32- and 64-bit): Explorer's process shows a top-level window
 // titled "Wine System Tray" (class __winex11_standalone_tray) once an icon is added, with one visible child window of
 // class __winex11_tray_icon per icon; the child goes with NIM_DELETE and the tray window is hidden when it held the
-// last one. Shell_NotifyIconGetRect answers E_NOTIMPL. A second NIM_ADD of the same icon is refused; NIM_DELETE of
-// an icon not there returns FALSE with last error 0. SHQueryUserNotificationState answers S_OK without writing the
-// state.
+// last one. Shell_NotifyIconGetRect answers E_NOTIMPL. A second NIM_ADD of the same icon is refused, last error
+// E_FAIL (x86-64); NIM_DELETE of an icon not there returns FALSE with last error 0. SHQueryUserNotificationState
+// answers S_OK without writing the state.
 BOOL CALLBACK CompteIcone(HWND enfant, LPARAM compte)
 {
     char classe[64]{};
@@ -716,6 +884,14 @@ TEST(ZoneNotificationReelle, AjouteeRetireeEtRemiseQuandLaBarreRevient)
         EXPECT_TRUE(AttendQue([&] { return IconesDeWine() == avant + 1; }, delai)) << IconesDeWine();
         EXPECT_TRUE(zone.Bulle("Essai", "Une bulle")) << "Wine's shell takes balloons and never says the user is busy";
         EXPECT_EQ(zone.Modifie(icone.Handle(), "Vavovirud : autre"), 0u);
+
+        // A TaskbarCreated while the tray still holds the icon: Wine refuses the second add, so the icon is modified
+        // instead and stays the owner's to change and, below, to remove.
+        EXPECT_EQ(::SendMessageA(fenetre.Handle(), zone.MessageBarreCreee(), 0, 0), 1);
+        EXPECT_TRUE(zone.Presente());
+        EXPECT_EQ(IconesDeWine(), avant + 1);
+        EXPECT_EQ(zone.Modifie(icone.Handle(), "Vavovirud : encore"), 0u);
+        EXPECT_TRUE(zone.Bulle("Essai", "Une autre bulle"));
 
         // As a new Explorer would have it: the icon gone behind the owner's back, then TaskbarCreated.
         NOTIFYICONDATAA d{};

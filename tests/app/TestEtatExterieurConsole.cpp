@@ -28,6 +28,23 @@ class TestEtatExterieurConsole : public TFixtureFenetre
         return a;
     }
     static COLORREF Couleur(TEtatGlobal e) { return TForm1::CouleursZone[static_cast<size_t>(e)]; }
+    // The journal's lines about the taskbar, whatever their code.
+    std::vector<std::string> LignesBarre() const
+    {
+        std::vector<std::string> l;
+        for (const std::string &ligne : LignesCycle())
+            if (ligne.find(A("Barre des tâches")) != std::string::npos)
+                l.push_back(ligne);
+        return l;
+    }
+    // How many times the window's message filter was asked to let that message through.
+    int Autorisations(UINT message) const
+    {
+        int n = 0;
+        for (const TFauxShell::TFiltre &f : FauxShell.Filtres)
+            n += f.Fenetre == Form->Handle() && f.Message == message && f.Action == MSGFLT_ALLOW;
+        return n;
+    }
 
     TShellSimule Shell;
 };
@@ -37,6 +54,10 @@ TEST_F(TestEtatExterieurConsole, PastilleEtIconeSuiventChaqueCycle)
     TPointService repond, repondPlusTard;
     ASSERT_EQ(repond.Demarre("127.0.23.1", 5010, {}), 0u);
     OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.1", "127.0.23.2"}), "/zone-notification"}, 20000);
+    // An elevated console hears the taskbar: both its messages pass the window's filter (TaskbarCreated for the
+    // overlay and for the icon).
+    EXPECT_EQ(Autorisations(::RegisterWindowMessageA("TaskbarButtonCreated")), 1);
+    EXPECT_EQ(Autorisations(::RegisterWindowMessageA("TaskbarCreated")), 2);
     // No taskbar call before the button exists.
     EXPECT_EQ(FauxShell.ObjetsCrees, 0);
     EXPECT_TRUE(FauxShell.Pastilles.empty());
@@ -81,6 +102,7 @@ TEST_F(TestEtatExterieurConsole, PastilleEtIconeSuiventChaqueCycle)
     Cycle();
     EXPECT_EQ(Appels(NIM_MODIFY, false).back().CentreIcone, Couleur(TEtatGlobal::RienSurveille));
     EXPECT_EQ(Appels(NIM_MODIFY, false).back().InfoBulle, "Surveille les services VESK : 0 en erreur sur 0");
+    FauxShell.Icones.clear();
     BarreCreee();
     ASSERT_EQ(Appels(NIM_ADD, false).size(), 2u);
     EXPECT_EQ(Appels(NIM_ADD, false)[1].CentreIcone, Couleur(TEtatGlobal::RienSurveille));
@@ -90,8 +112,79 @@ TEST_F(TestEtatExterieurConsole, PastilleEtIconeSuiventChaqueCycle)
     Ferme();
     EXPECT_EQ(FauxShell.Appels.back().Message, static_cast<DWORD>(NIM_DELETE));
     EXPECT_EQ(Appels(NIM_DELETE, false).size(), 1u);
+    EXPECT_TRUE(FauxShell.Icones.empty());
     repond.Arrete();
     repondPlusTard.Arrete();
+}
+
+TEST_F(TestEtatExterieurConsole, IconeRefuseeReessayeeAChaqueCycleEtRetireeALaFin)
+{
+    // The shell, busy at the session's start, does not answer in time: the icon is missing, tried again at each
+    // cycle's end, and shown as the cycle left it once the shell answers.
+    FauxShell.Reponse = FALSE;
+    FauxShell.Erreur = ERROR_TIMEOUT;
+    TPointService repond;
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.51"}), "/zone-notification"}, 20000);
+    EXPECT_EQ(Appels(NIM_ADD, false).size(), 2u) << "at start-up and at the first cycle's end";
+    Cycle();
+    EXPECT_EQ(Appels(NIM_ADD, false).size(), 3u);
+    EXPECT_TRUE(FauxShell.Icones.empty());
+    FauxShell.Reponse = TRUE;
+    Cycle();
+    ASSERT_EQ(Appels(NIM_ADD, false).size(), 4u);
+    EXPECT_EQ(Appels(NIM_ADD, false).back().CentreIcone, Couleur(TEtatGlobal::Erreur));
+    EXPECT_EQ(Appels(NIM_ADD, false).back().InfoBulle, "Surveille les services VESK : 1 en erreur sur 1");
+    EXPECT_EQ(FauxShell.Icones.size(), 1u);
+    // Shown: nothing new, nothing asked.
+    const size_t appels = FauxShell.Appels.size();
+    Cycle();
+    EXPECT_EQ(FauxShell.Appels.size(), appels);
+
+    // A TaskbarCreated whose taskbar kept the icon: the add refused, the icon modified instead, and it follows the
+    // next cycles.
+    BarreCreee();
+    EXPECT_EQ(Appels(NIM_ADD, false).size(), 5u);
+    ASSERT_EQ(FauxShell.Appels.back().Message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(FauxShell.Appels.back().CentreIcone, Couleur(TEtatGlobal::Erreur));
+    ASSERT_EQ(repond.Demarre("127.0.23.51", 5010, {}), 0u);
+    Cycle();
+    EXPECT_EQ(Appels(NIM_MODIFY, false).back().CentreIcone, Couleur(TEtatGlobal::Ok));
+    EXPECT_EQ(Appels(NIM_MODIFY, false).back().InfoBulle, "Surveille les services VESK : 0 en erreur sur 1");
+    EXPECT_EQ(Appels(NIM_ADD, false).size(), 5u);
+
+    // The close removes it, once.
+    Ferme();
+    EXPECT_EQ(Appels(NIM_DELETE, false).size(), 1u);
+    EXPECT_TRUE(FauxShell.Icones.empty());
+    repond.Arrete();
+}
+
+TEST_F(TestEtatExterieurConsole, IconeAjouteeTropTardRetireeALaFin)
+{
+    // The shell ran out of time but added the icon all the same: the next cycle's add is refused as a second one and
+    // the icon modified instead; the close removes it.
+    FauxShell.Reponse = FALSE;
+    FauxShell.Erreur = ERROR_TIMEOUT;
+    FauxShell.AjouteMalgreRefus = true;
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.52"}), "/zone-notification"}, 20000);
+    EXPECT_THAT(LignesJournal(), ::testing::Contains(HasSubstr(A("Icône de la zone de notification non ajoutée : "))));
+    FauxShell.Reponse = TRUE;
+    FauxShell.Appels.clear();
+    Cycle();
+    ASSERT_EQ(FauxShell.Appels.size(), 2u);
+    EXPECT_EQ(FauxShell.Appels[0].Message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(FauxShell.Appels[1].Message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(FauxShell.Appels[1].CentreIcone, Couleur(TEtatGlobal::Erreur));
+    // Minimizing hides the window there now that it is shown.
+    const HWND h = Form->Handle();
+    ::ShowWindow(h, SW_SHOW);
+    ::ShowWindow(h, SW_MINIMIZE);
+    Pompe(100);
+    EXPECT_FALSE(::IsWindowVisible(h));
+    ::ShowWindow(h, SW_RESTORE);
+    Ferme();
+    EXPECT_EQ(Appels(NIM_DELETE, false).size(), 1u);
+    EXPECT_TRUE(FauxShell.Icones.empty());
 }
 
 TEST_F(TestEtatExterieurConsole, OrangeQuandLesRedemarragesSontSuspendusUneBulleParCycle)
@@ -123,20 +216,24 @@ TEST_F(TestEtatExterieurConsole, OrangeQuandLesRedemarragesSontSuspendusUneBulle
 
 TEST_F(TestEtatExterieurConsole, BarreAbsenteSansBruitAutreEchecJournaleUneFois)
 {
+    // The taskbar object's answers to its creation, to HrInit and to SetOverlayIcon.
     const struct
     {
-        HRESULT Creation, Pose;
+        HRESULT Creation, Init, Pose;
         bool Ligne;
     } cas[] = {
-        {REGDB_E_CLASSNOTREG, S_OK, false},
-        {E_NOINTERFACE, S_OK, false},
-        {S_OK, E_NOINTERFACE, false},
-        {S_OK, E_FAIL, true},
+        {REGDB_E_CLASSNOTREG, S_OK, S_OK, false},
+        {E_NOINTERFACE, S_OK, S_OK, false},
+        {S_OK, E_NOINTERFACE, S_OK, false},
+        {S_OK, S_OK, E_NOINTERFACE, false},
+        {S_OK, S_OK, E_FAIL, true},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.Creation);
+        SCOPED_TRACE(c.Init);
         SCOPED_TRACE(c.Pose);
         FauxShell.Creation = c.Creation;
+        FauxShell.Init = c.Init;
         FauxShell.Pose = c.Pose;
         // Without the switch: the overlay is the only output outside the window.
         OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.21"})}, 20000);
@@ -145,13 +242,52 @@ TEST_F(TestEtatExterieurConsole, BarreAbsenteSansBruitAutreEchecJournaleUneFois)
         BoutonCree();
         Cycle();
         EXPECT_TRUE(FauxShell.Appels.empty());
-        const std::vector<std::string> lignes = LignesCycle();
-        const auto n = std::count(lignes.begin(), lignes.end(),
-                                  A("Barre des tâches : pastille d'état non posée (0x80004005)"));
-        EXPECT_EQ(n, c.Ligne ? 1 : 0);
+        const std::vector<std::string> attendues = {A("Barre des tâches : pastille d'état non posée (0x80004005)")};
+        EXPECT_EQ(LignesBarre(), c.Ligne ? attendues : std::vector<std::string>{});
         Ferme();
         FauxShell = TFauxShell{};
     }
+}
+
+TEST_F(TestEtatExterieurConsole, CacheeDansLaZoneSansBoutonNiPastilleNiLigne)
+{
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.23.61"}), "/zone-notification"}, 20000);
+    Form->ButtonRienCocherClick();
+    Cycle();
+    BoutonCree();
+    EXPECT_TRUE(FauxShell.Pastilles.empty()) << "nothing watched: a new button needs no picture";
+    const HWND h = Form->Handle();
+    ::ShowWindow(h, SW_SHOW);
+    ::ShowWindow(h, SW_MINIMIZE);
+    Pompe(100);
+    ASSERT_FALSE(::IsWindowVisible(h));
+    // Hidden, the window has no button, and the taskbar refuses a picture for it: none is asked, nothing journaled.
+    FauxShell.Pose = E_FAIL;
+    Form->ButtonToutCocherClick();
+    Cycle();
+    Cycle();
+    EXPECT_TRUE(FauxShell.Pastilles.empty());
+    EXPECT_TRUE(LignesBarre().empty());
+    // Shown again: the taskbar makes a button, which gets the picture of the moment.
+    FauxShell.Pose = S_OK;
+    ::PostMessageA(h, TForm1::MessageZoneNotification, 0, WM_LBUTTONUP);
+    EXPECT_TRUE(PompeJusqua([h] { return ::IsWindowVisible(h) && !::IsIconic(h); }, 5000));
+    BoutonCree();
+    ASSERT_EQ(FauxShell.Pastilles.size(), 1u);
+    EXPECT_EQ(FauxShell.Pastilles[0].Centre, TUiBarreDesTaches::CouleurRouge);
+    EXPECT_EQ(FauxShell.Pastilles[0].TexteAnsi, "1 serveur(s) en erreur");
+    EXPECT_TRUE(LignesBarre().empty());
+}
+
+TEST_F(TestEtatExterieurConsole, BulleNommeUnServeurAccentue)
+{
+    // Server names are read in the ANSI code page, our words are UTF-8: each part of the balloon is converted from
+    // its own encoding.
+    const std::string nom = A("SRV-ÉTÉ-01");
+    OuvreEtAttendPremierCycle({EcritDomaines({nom, "127.0.23.72"}), "/zone-notification"}, 30000);
+    const std::vector<TAppelShell> bulles = Appels(NIM_MODIFY, true);
+    ASSERT_EQ(bulles.size(), 1u);
+    EXPECT_EQ(bulles[0].Info, A("En erreur : SRV-ÉTÉ-01, 127.0.23.72"));
 }
 
 TEST_F(TestEtatExterieurConsole, ReduiteDansLaZoneRouverteEtQuitterCommeLaFermeture)

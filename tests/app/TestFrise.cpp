@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -642,8 +643,29 @@ TEST(EtatGlobal, EtatEtTextes)
     }
 }
 
+// Our words from UTF-8 into Latin-1, as the console's ANSI code page 1252 has them: a byte that is not of a Latin-1
+// character in UTF-8 becomes "?", as Windows does.
+std::string Latin1(std::string_view utf8)
+{
+    std::string r;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            r += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            r += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            r += '?';
+        }
+    }
+    return r;
+}
+
 TEST(AvisCycle, TroisServeursNommesLeResteCompte)
 {
+    // The names as the console reads them, in the ANSI code page: "ÉTÉ-01" and "Sévigné" are in Latin-1 here.
     const struct
     {
         TAvisCycle Avis;
@@ -652,14 +674,17 @@ TEST(AvisCycle, TroisServeursNommesLeResteCompte)
         {{}, ""},
         {{{"A"}, {}, {}}, "En erreur : A"},
         {{{"A", "B", "C"}, {}, {}}, "En erreur : A, B, C"},
+        {{{"\xC9T\xC9-01", "B"}, {}, {}}, "En erreur : \xC9T\xC9-01, B"},
         {{{"A", "B", "C", "D", "E"}, {"F"}, true},
-         "En erreur : A, B, C et 2 autre(s)\nRedémarrage abandonné : F\nRedémarrages suspendus : panne générale "
-         "probable"},
-        {{{}, {"F", "G", "H", "I"}, false}, "Redémarrage abandonné : F, G, H et 1 autre(s)\nRedémarrages repris"},
+         "En erreur : A, B, C et 2 autre(s)\nRed\xE9marrage abandonn\xE9 : F\nRed\xE9marrages suspendus : panne "
+         "g\xE9n\xE9rale probable"},
+        {{{}, {"F", "S\xE9vign\xE9", "H", "I"}, false},
+         "Red\xE9marrage abandonn\xE9 : F, S\xE9vign\xE9, H et 1 autre(s)\nRed\xE9marrages repris"},
     };
     for (const auto &c : cas) {
+        SCOPED_TRACE(c.Texte);
         EXPECT_EQ(c.Avis.Vide(), std::string(c.Texte).empty());
-        EXPECT_EQ(TexteAvis(c.Avis), c.Texte);
+        EXPECT_EQ(TexteAvis(c.Avis, Latin1), c.Texte);
     }
 }
 } // namespace

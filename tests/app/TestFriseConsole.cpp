@@ -14,6 +14,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,19 @@ class TCaptureListe
     HGDIOBJ Ancien = nullptr;
 };
 
+// The text the tooltip control holds for the list (Wine hands out at most 80 characters of it).
+std::string TexteDeLaBulle(const TForm1 &form)
+{
+    char tampon[1024]{};
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = form.ListViewServeurs.Handle();
+    ti.uId = 1;
+    ti.lpszText = tampon;
+    ::SendMessageA(form.BulleFrise.Handle(), TTM_GETTEXTA, sizeof tampon, reinterpret_cast<LPARAM>(&ti));
+    return tampon;
+}
+
 class TestFriseConsole : public TFixtureFenetre
 {
   protected:
@@ -138,6 +154,92 @@ TEST_F(TestFriseConsole, SeptiemeColonneEtFenetreElargieLesAutresColonnesGardees
     OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise:0"}, 20000);
     EXPECT_EQ(Form->ListViewServeurs.NombreColonnes(), 6);
     EXPECT_EQ(LignesJournal().front(), A("Argument \"/frise:0\" ignoré : le nombre d'heures de la frise va de 1 à 168."));
+}
+
+// The work area the window is told its monitor has, for one test.
+RECT ZoneTravailDonnee{};
+bool ZoneTravailDuTest(HWND, RECT &zone)
+{
+    zone = ZoneTravailDonnee;
+    return true;
+}
+class TZoneTravailSimulee
+{
+  public:
+    explicit TZoneTravailSimulee(RECT zone) : Avant(TForm1::SourceZoneTravail)
+    {
+        ZoneTravailDonnee = zone;
+        TForm1::SourceZoneTravail = &ZoneTravailDuTest;
+    }
+    ~TZoneTravailSimulee() { TForm1::SourceZoneTravail = Avant; }
+    TZoneTravailSimulee(const TZoneTravailSimulee &) = delete;
+    TZoneTravailSimulee &operator=(const TZoneTravailSimulee &) = delete;
+
+  private:
+    TForm1::TSourceZoneTravail Avant;
+};
+
+TEST_F(TestFriseConsole, FenetreElargieGardeeDansLaZoneDeTravail)
+{
+    // The window without the strip, where the system puts it, and the width the strip's column adds.
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"})}, 20000);
+    RECT sans{};
+    ::GetWindowRect(Form->Handle(), &sans);
+    Ferme();
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise"}, 20000);
+    const LONG colonne = Form->ListViewServeurs.LargeurColonne(TForm1::ColonneFrise);
+    RECT reelle{};
+    ::GetWindowRect(Form->Handle(), &reelle);
+    Ferme();
+    const LONG largeur = sans.right - sans.left + colonne, hauteur = sans.bottom - sans.top;
+    std::printf("fenetre sans la frise %ld,%ld %ldx%ld, avec %ldx%ld\n", sans.left, sans.top, sans.right - sans.left,
+                hauteur, reelle.right - reelle.left, reelle.bottom - reelle.top);
+    ASSERT_GT(largeur, 1024) << "the strip makes the window wider than a 1024-pixel screen";
+
+    // Work areas of a monitor: a 1024x768 screen, the same right of a taskbar on the left, a monitor left of the main
+    // one, one where the window fits as it stands, one where it fits once moved, a short screen, a wide one.
+    const struct
+    {
+        const char *Nom;
+        RECT Zone;
+    } cas[] = {
+        {"1024 x 768", {0, 0, 1024, 768}},
+        {"à droite d'une barre des tâches", {300, 0, 1324, 768}},
+        {"à gauche de l'écran principal", {-1280, 0, 0, 1024}},
+        {"juste assez large", {sans.left, sans.top, sans.left + largeur + 10, 1024}},
+        {"assez large plus loin", {sans.left + 200, sans.top + 100, sans.left + 200 + largeur, 1024}},
+        {"peu haut", {0, 0, 1280, hauteur - 50}},
+        {"large", {-100, -100, 3840, 2160}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TZoneTravailSimulee zone(c.Zone);
+        OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"}), "/frise"}, 20000);
+        RECT r{};
+        ::GetWindowRect(Form->Handle(), &r);
+        EXPECT_EQ(r.right - r.left, std::min(largeur, c.Zone.right - c.Zone.left));
+        EXPECT_EQ(r.bottom - r.top, std::min(hauteur, c.Zone.bottom - c.Zone.top));
+        EXPECT_GE(r.left, c.Zone.left);
+        EXPECT_GE(r.top, c.Zone.top);
+        EXPECT_LE(r.right, c.Zone.right);
+        EXPECT_LE(r.bottom, c.Zone.bottom);
+        // Where it fits as the system put it, it stays there.
+        RECT voulue{sans.left, sans.top, sans.left + largeur, sans.bottom};
+        RECT dedans{};
+        if (::IntersectRect(&dedans, &voulue, &c.Zone) && ::EqualRect(&dedans, &voulue)) {
+            EXPECT_TRUE(::EqualRect(&r, &voulue));
+        }
+        // The strip's column keeps its width: the list scrolls.
+        EXPECT_EQ(Form->ListViewServeurs.LargeurColonne(TForm1::ColonneFrise), colonne);
+        Ferme();
+        // Without the strip the window is left as the system made it, whatever the work area.
+        OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.9"})}, 20000);
+        RECT r2{};
+        ::GetWindowRect(Form->Handle(), &r2);
+        EXPECT_EQ(r2.right - r2.left, sans.right - sans.left);
+        EXPECT_EQ(r2.bottom - r2.top, hauteur);
+        Ferme();
+    }
 }
 
 TEST_F(TestFriseConsole, CouleursDessineesDansLesBonsSeaux)
@@ -281,5 +383,75 @@ TEST_F(TestFriseConsole, LaNuitDeLHistoriqueAuDemarrage)
     EXPECT_THAT(texte, HasSubstr(A("En erreur (premier code 10061), d'après l'historique des pannes")));
     a.Arrete();
     b.Arrete();
+}
+TEST_F(TestFriseConsole, LInfoBulleSuitCeQuiPasseSousLaSourisImmobile)
+{
+    // More rows than the list shows, none answering: each strip's newest bucket has one failure.
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 40; ++i) {
+        std::string nom = "127.0.22.";
+        nom += std::to_string(100 + i);
+        serveurs.push_back(nom);
+    }
+    OuvreEtAttendPremierCycle({EcritDomaines(serveurs), "/frise:1"}, 60000);
+    TForm1 &form = *Form;
+    const HWND liste = form.ListViewServeurs.Handle();
+    const int largeurNom = form.ListViewServeurs.LargeurColonne(0);
+    ::ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+    Pompe(100);
+    POINT ecran{};
+    // What moves the cells, or what they tell, under a mouse that does not move. The strips' slots are 5.625 s long
+    // (one hour): a cycle 5 s later adds a failure to the same slot, of the same colour.
+    const struct
+    {
+        const char *Nom;
+        std::function<void()> Action;
+    } cas[] = {
+        {"molette",
+         [&] {
+             ::SendMessageA(liste, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                            MAKELPARAM(ecran.x, ecran.y));
+         }},
+        {"clavier", [&] { ::SendMessageA(liste, WM_KEYDOWN, VK_END, 0); }},
+        {"largeur d'une colonne",
+         [&] { ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom + 90, 0)); }},
+        {"cycle",
+         [&] {
+             AvanceHorloge(5);
+             Cycle();
+         }},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        // The first row at the top, the columns as they were; the mouse on the newest bucket of the third row.
+        ::SendMessageA(liste, LVM_ENSUREVISIBLE, 0, FALSE);
+        ::SendMessageA(liste, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(largeurNom, 0));
+        Pompe(100);
+        ASSERT_EQ(::SendMessageA(liste, LVM_GETTOPINDEX, 0, 0), 0);
+        const RECT cellule = Cellule(2);
+        const POINT point{cellule.right - 3, (cellule.top + cellule.bottom) / 2};
+        ecran = point;
+        ::ClientToScreen(liste, &ecran);
+        ::SetCursorPos(ecran.x, ecran.y);
+        // The move the pointer's warp makes comes through the display a little later: it is over before the action,
+        // so that nothing but the console makes the tooltip change after it.
+        Pompe(300);
+        ::SendMessageA(liste, WM_SETCURSOR, reinterpret_cast<WPARAM>(liste), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        const std::string avant = form.BulleFrise.Texte();
+        ASSERT_THAT(avant, HasSubstr(serveurs[2] + "\n"));
+
+        c.Action();
+        Pompe(200);
+        // The tooltip tells what the mouse rests on now, without having moved.
+        RECT zone{};
+        std::string attendu;
+        ASSERT_TRUE(form.InfoBulleFrise(point, zone, attendu));
+        EXPECT_NE(attendu, avant) << "the action changed what lies under the mouse";
+        EXPECT_EQ(form.BulleFrise.Texte(), attendu);
+        const std::string tenu = TexteDeLaBulle(form);
+        EXPECT_GE(tenu.size(), 40u);
+        EXPECT_EQ(attendu.substr(0, tenu.size()), tenu);
+    }
+    ::ShowWindow(form.Handle(), SW_HIDE);
 }
 } // namespace
