@@ -67,6 +67,7 @@ std::atomic<TResolutionAsynchrone::TPosteur> Posteur{&PosteAppel};
 std::atomic<uint32_t> ThreadsMax{TResolutionAsynchrone::ThreadsMaxDefaut};
 // Learnt at the first refusal: this system has no asynchronous lookup (before Windows 8).
 std::atomic<bool> SansRechercheSysteme{false};
+std::atomic<TResolutionAsynchrone::TRechercheSysteme> RechercheSysteme{&LanceRechercheSysteme};
 
 class TThreadCorps final : public TThreadTravail
 {
@@ -183,7 +184,7 @@ uint32_t DemarreRecherche(const TEntree &entree)
     if (ResolveurDuSysteme() && !SansRechercheSysteme.load()) {
         uint32_t erreur = 0;
         try {
-            erreur = LanceRechercheSysteme(entree->Nom, [entree](uint32_t code, const std::string &adresse) {
+            erreur = RechercheSysteme.load()(entree->Nom, [entree](uint32_t code, const std::string &adresse) {
                 if (code == 0)
                     MemoriseResolution(entree->Nom, adresse);
                 Termine(entree, code, adresse);
@@ -216,6 +217,13 @@ void TResolutionAsynchrone::RemplacePosteur(TPosteur posteur) noexcept
 void TResolutionAsynchrone::RemplaceLanceur(TLanceur lanceur) noexcept
 {
     Lanceur = lanceur ? lanceur : &LanceurReel;
+}
+
+void TResolutionAsynchrone::RemplaceRechercheSysteme(TRechercheSysteme recherche) noexcept
+{
+    RechercheSysteme = recherche ? recherche : &LanceRechercheSysteme;
+    // A system that refused once is asked again with the lookup put back.
+    SansRechercheSysteme = false;
 }
 
 void TResolutionAsynchrone::DefinitThreadsMax(uint32_t nombre) noexcept

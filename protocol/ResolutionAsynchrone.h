@@ -8,6 +8,8 @@
 // has no such lookup (before Windows 8), or when a test replaced the name service, names are resolved on threads of
 // ours, at most ThreadsMax at a time: further names wait for one, with no deadline meanwhile. A name asked again while
 // it is being resolved joins that resolution instead of starting another.
+#include "protocol/RechercheSysteme.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -66,6 +68,10 @@ class TResolutionAsynchrone
     static void DefinitThreadsMax(uint32_t nombre) noexcept;
     using TLanceur = uint32_t (*)(std::function<void()> corps) noexcept;
     static void RemplaceLanceur(TLanceur lanceur) noexcept;
+    // How the system's asynchronous lookup is started (LanceRechercheSysteme unless replaced; nullptr puts it back):
+    // a name service that takes its time, or never answers, without a real one.
+    using TRechercheSysteme = uint32_t (*)(const std::string &nom, TFinRechercheSysteme fin) noexcept;
+    static void RemplaceRechercheSysteme(TRechercheSysteme recherche) noexcept;
 
     struct TAttente;
 

@@ -1,0 +1,302 @@
+// Names resolved without holding the calling thread: the system's own lookup for every name at once, threads of ours
+// only where it is missing, a request's own outcome taken however crowded the queue, and a name never left known
+// with no place in the queue.
+#include "protocol/ResolutionAsynchrone.h"
+
+#include "common/CodesResultat.h"
+#include "demo/PointService.h"
+#include "protocol/GetIP.h"
+#include "protocol/GetInfoServeur.h"
+#include "tests/protocol/OutilsReseau.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Allocations of the test's thread fail on demand: the countdown reaches 0 at the allocation that fails.
+namespace {
+thread_local int AllocationsAvantEchec = -1;
+}
+
+void *operator new(size_t taille)
+{
+    if (AllocationsAvantEchec > 0 && --AllocationsAvantEchec == 0)
+        throw std::bad_alloc();
+    if (void *p = std::malloc(taille != 0 ? taille : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+// A name service that answers every name at once with one address, except the names starting with "retenu", which
+// it holds until the test lets them go.
+std::atomic<bool> LibereRetenus{false};
+uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
+{
+    if (nom.rfind("retenu", 0) == 0)
+        while (!LibereRetenus)
+            ::Sleep(5);
+    adresse = nom.rfind("cible", 0) == 0 ? "127.0.1.50" : "127.0.1.51";
+    return 0;
+}
+
+// The system's lookup stood in for: every name started is counted, and none ever answers, as when the name service
+// does not answer at all. The ends are kept so that the test can let them go.
+std::mutex VerrouMuettes;
+std::vector<TFinRechercheSysteme> Muettes;
+uint32_t RechercheMuette(const std::string &, TFinRechercheSysteme fin) noexcept
+{
+    try {
+        const std::lock_guard<std::mutex> garde(VerrouMuettes);
+        Muettes.push_back(std::move(fin));
+        return 0;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+uint32_t RechercheAbsente(const std::string &, TFinRechercheSysteme) noexcept
+{
+    return SansRechercheAsynchrone;
+}
+
+class Resolution : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const std::lock_guard<TVerrouStations> garde(VerrouStations);
+        Stations.clear();
+        LibereRetenus = false;
+    }
+    void TearDown() override
+    {
+        LibereRetenus = true;
+        {
+            const std::lock_guard<std::mutex> garde(VerrouMuettes);
+            for (TFinRechercheSysteme &fin : Muettes)
+                fin(Code::WsaEssaieEncore, std::string());
+            Muettes.clear();
+        }
+        (void)AttendCondition(15000, 0, [] { return TResolutionAsynchrone::ThreadsVivants() == 0; });
+        Pompe(50);
+        RemplaceResolveur(nullptr);
+        TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
+        TResolutionAsynchrone::RemplacePosteur(nullptr);
+        TResolutionAsynchrone::DefinitThreadsMax(0);
+    }
+};
+
+// A window that always has one message of its own waiting, each taking 1 ms: passes are cut, and whatever is queued
+// behind its messages waits its turn.
+class TFlot
+{
+  public:
+    TFlot()
+    {
+        WNDCLASSA classe{};
+        classe.lpfnWndProc = &Procedure;
+        classe.hInstance = ::GetModuleHandleA(nullptr);
+        classe.lpszClassName = "TestResolutionFlot";
+        ::RegisterClassA(&classe);
+        Fenetre = ::CreateWindowExA(0, "TestResolutionFlot", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    ::GetModuleHandleA(nullptr), nullptr);
+        ::SetWindowLongPtrA(Fenetre, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        for (int i = 0; i < 200; ++i)
+            ::PostMessageA(Fenetre, WM_APP + 9, 0, 0);
+    }
+    ~TFlot()
+    {
+        Arret = true;
+        ::DestroyWindow(Fenetre);
+    }
+    std::atomic<bool> Arret{false};
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND f, UINT m, WPARAM w, LPARAM l)
+    {
+        auto *moi = reinterpret_cast<TFlot *>(::GetWindowLongPtrA(f, GWLP_USERDATA));
+        if (m != WM_APP + 9 || moi == nullptr)
+            return ::DefWindowProcA(f, m, w, l);
+        ::Sleep(1);
+        if (!moi->Arret)
+            ::PostMessageA(f, WM_APP + 9, 0, 0);
+        return 0;
+    }
+    HWND Fenetre = nullptr;
+};
+} // namespace
+
+TEST_F(Resolution, LeSystemeResoutSansThreadEtSansLuiLesThreadsPrennentLeRelais)
+{
+    // The system's own lookup, as the console uses it: no thread of ours.
+    for (const bool systeme : {true, false}) {
+        SCOPED_TRACE(systeme ? "recherche du système" : "système sans recherche asynchrone");
+        {
+            const std::lock_guard<TVerrouStations> garde(VerrouStations);
+            Stations.clear();
+        }
+        if (!systeme)
+            TResolutionAsynchrone::RemplaceRechercheSysteme(&RechercheAbsente);
+        TResolutionAsynchrone r;
+        uint32_t code = 1;
+        std::string adresse;
+        bool fini = false;
+        r.Lance("localhost", [&](uint32_t c, const std::string &a) {
+            code = c;
+            adresse = a;
+            fini = true;
+        });
+        // A thread of ours only where the system has no lookup of its own (unless already done).
+        if (systeme)
+            EXPECT_EQ(TResolutionAsynchrone::ThreadsVivants(), 0u);
+        else
+            EXPECT_TRUE(fini || TResolutionAsynchrone::ThreadsVivants() == 1u);
+        ASSERT_EQ(AttendCondition(10000, 0, [&] { return fini; }), Code::Succes);
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(adresse, "127.0.0.1");
+        // Kept in the address cache, as a name resolved in line is.
+        std::string enCache;
+        EXPECT_TRUE(AdresseEnCache("LOCALHOST", enCache));
+        EXPECT_EQ(enCache, "127.0.0.1");
+    }
+}
+
+TEST_F(Resolution, UnServiceDeNomsMuetNeRetientNiThreadNiNomEnFile)
+{
+    // Three hundred names that the name service never answers: all are asked of it at once, each request ends at its
+    // own deadline with 11002, and not one thread of ours waits.
+    TResolutionAsynchrone::RemplaceRechercheSysteme(&RechercheMuette);
+    std::vector<std::unique_ptr<TGetInfoServeur>> demandes;
+    int finies = 0;
+    for (int i = 0; i < 300; ++i) {
+        demandes.push_back(std::make_unique<TGetInfoServeur>(0));
+        TGetInfoServeur *const d = demandes.back().get();
+        d->LanceDemande("muet-" + std::to_string(i) + ".test", 5000, 300, [&finies] { ++finies; });
+    }
+    {
+        const std::lock_guard<std::mutex> garde(VerrouMuettes);
+        EXPECT_EQ(Muettes.size(), 300u);
+    }
+    EXPECT_EQ(TResolutionAsynchrone::ThreadsVivants(), 0u);
+    std::vector<TGetInfoServeur *> enCours;
+    for (const auto &d : demandes)
+        enCours.push_back(d.get());
+    ::Sleep(400);
+    ASSERT_TRUE(EtapeDemandes(enCours));
+    EXPECT_EQ(finies, 300);
+    for (const auto &d : demandes)
+        EXPECT_EQ(d->ResultatDemande(), Code::WsaEssaieEncore);
+}
+
+TEST_F(Resolution, SonPropreResultatPrisMemeDerriereUneFileEncombree)
+{
+    // Forty other names come back at once, then the request's own, all behind a queue that never empties. Judged at
+    // its deadline, the request takes its own outcome, which came in time, not the first outcomes in the queue.
+    RemplaceResolveur(&ResolveurTest);
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre("127.0.1.50", 5010, {}), 0u);
+    std::vector<std::unique_ptr<TGetInfoServeur>> autres;
+    TGetInfoServeur cible(0);
+    bool fini = false;
+    {
+        TFlot flot;
+        for (int i = 0; i < 40; ++i) {
+            autres.push_back(std::make_unique<TGetInfoServeur>(0));
+            autres.back()->LanceDemande("autre-" + std::to_string(i) + ".test", 5000, 60000, [] {});
+        }
+        // Its own after the others: its outcome's call comes last.
+        ::Sleep(200);
+        cible.LanceDemande("cible.test", 5000, 300, [&fini] { fini = true; });
+        // The name service answers meanwhile; this thread handles nothing.
+        ::Sleep(500);
+        ASSERT_TRUE(EtapeDemandes({&cible}));
+        EXPECT_FALSE(fini && cible.ResultatDemande() == Code::WsaEssaieEncore);
+    }
+    const TGardeAttente garde(20000, "la demande de la cible");
+    ASSERT_EQ(AttendCondition(AttenteIllimitee, 0, [&] { return fini; }), Code::Succes);
+    EXPECT_EQ(cible.ResultatDemande(), Code::Succes);
+}
+
+TEST_F(Resolution, UnResultatRefuseParLaFilePrisQuandMeme)
+{
+    // The queue refuses every call that brings an outcome back, as a full one does: the outcome is taken from where
+    // it is kept.
+    RemplaceResolveur(&ResolveurTest);
+    TResolutionAsynchrone::RemplacePosteur([](HWND, std::function<void()>) noexcept { return false; });
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre("127.0.1.50", 5010, {}), 0u);
+    TGetInfoServeur cible(0);
+    bool fini = false;
+    cible.LanceDemande("cible-refusee.test", 5000, 300, [&fini] { fini = true; });
+    ::Sleep(400);
+    ASSERT_TRUE(EtapeDemandes({&cible}));
+    const TGardeAttente garde(20000, "la demande dont le résultat fut refusé par la file");
+    ASSERT_EQ(AttendCondition(AttenteIllimitee, 0,
+                              [&] {
+                                  (void)EtapeDemandes({&cible});
+                                  return fini;
+                              }),
+              Code::Succes);
+    EXPECT_EQ(cible.ResultatDemande(), Code::Succes);
+}
+
+TEST_F(Resolution, UnNomNEstJamaisConnuSansPlaceDansLaFile)
+{
+    // One thread at most, held: the names queue. Whichever allocation of a request fails, a later request for that
+    // name is resolved once the name service answers: a name known with no place in the queue would never be.
+    RemplaceResolveur(&ResolveurTest);
+    TResolutionAsynchrone::DefinitThreadsMax(1);
+    TResolutionAsynchrone retient;
+    retient.Lance("retenu.test", [](uint32_t, const std::string &) {});
+    std::vector<std::unique_ptr<TResolutionAsynchrone>> enFile;
+    for (int deja = 0; deja < 70; ++deja) {
+        for (int echec = 1; echec <= 12; ++echec) {
+            const std::string nom = "nom-" + std::to_string(deja) + "-" + std::to_string(echec) + ".test";
+            TResolutionAsynchrone essai;
+            AllocationsAvantEchec = echec;
+            try {
+                essai.Lance(nom, [](uint32_t, const std::string &) {});
+            } catch (const std::bad_alloc &) {
+            }
+            AllocationsAvantEchec = -1;
+            essai.Abandonne();
+            // The same name asked again, properly this time: it must come back.
+            enFile.push_back(std::make_unique<TResolutionAsynchrone>());
+            enFile.back()->Lance(nom, [](uint32_t, const std::string &) {});
+        }
+        // One more name in the queue before the next round, so that every place in its blocks is tried.
+        enFile.push_back(std::make_unique<TResolutionAsynchrone>());
+        enFile.back()->Lance("file-" + std::to_string(deja) + ".test", [](uint32_t, const std::string &) {});
+    }
+    LibereRetenus = true;
+    const TGardeAttente garde(60000, "les noms en file");
+    EXPECT_EQ(AttendCondition(AttenteIllimitee, 0,
+                              [&] {
+                                  TResolutionAsynchrone::Relance();
+                                  for (const auto &r : enFile)
+                                      if (r->EnCours())
+                                          return false;
+                                  return true;
+                              }),
+              Code::Succes);
+    int restants = 0;
+    for (const auto &r : enFile)
+        restants += r->EnCours() ? 1 : 0;
+    EXPECT_EQ(restants, 0);
+}
