@@ -67,9 +67,9 @@ void TForm1::TimerDogTimer()
         AfficheEtatExterieur();
     }
     RedemarragesDifferes.clear();
+    TermineCycleFrise();
     if (DemarrageReussi && !FermetureDemandee)
-        StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +
-                                       TexteDuree(EcartTicks(TickDebut, TicksActuels()) / 1000));
+        StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") + TexteDuree(SecondesDepuis(TickDebut)));
     CycleEnCours = false;
     Journal.Vide();
 }

@@ -318,7 +318,7 @@ void TForm1::FormCreate()
     LanceHistoriqueFrise();
     CheckBoxRedemarrer.DefinitCochee(true);
     RedemarrageActif = true;
-    TickDebut = TicksActuels();
+    TickDebut = TicksMonotones();
     DemarrageReussi = true;
     // Where an event viewer finds the texts of our events; quietly left as it is when this user may not write it.
     (void)EnregistreSourceEvenements();

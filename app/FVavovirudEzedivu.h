@@ -118,8 +118,9 @@ class TForm1 : public TUiFenetre
     std::unique_ptr<std::vector<std::string>> ListeServeurs;
     // Full path of the selection file; empty when the Personal folder is unknown.
     std::string FichierSelection;
-    // Tick count at the end of a successful start-up: the monitoring duration is measured from it.
-    uint32_t TickDebut = 0;
+    // The monotonic clock at the end of a successful start-up: the monitoring duration is measured from it, and never
+    // starts again from 0, however many months the watch lasts.
+    uint64_t TickDebut = 0;
     // False after a failed start-up: nothing is monitored, so no monitoring duration is shown.
     bool DemarrageReussi = false;
 
@@ -292,6 +293,8 @@ class TForm1 : public TUiFenetre
     void InterromptFrise(int ligne);
     // At a cycle's start: the strips move on by a slot when the clock has, so the column is painted again.
     void AvanceFrise();
+    // At a cycle's end: the pace of the cycles measured, for the rows that have none of their own yet.
+    void TermineCycleFrise();
     // The history's episodes shown as failures in the strips of the rows they name.
     void AppliqueHistoriqueFrise(const TLectureHistorique &lecture);
     LRESULT DessineFrise(NMLVCUSTOMDRAW &dessin);
@@ -327,6 +330,10 @@ class TForm1 : public TUiFenetre
     TUiDessinFrise DessinFrise;
     // The strips' newest slot when the column was last painted whole.
     int64_t CaseFriseAffichee = 0;
+    // With /frise, on the monotonic clock: when the current cycle started, and the pace at which cycles follow each
+    // other (the period, or the last cycle's length when longer; 0 before the first ended).
+    int64_t DebutCycleMs = 0;
+    int64_t EcartCyclesMs = 0;
     // What the current cycle has to tell in a balloon.
     TAvisCycle AvisCycle;
     // The taskbar failure last journaled (0: none since it last worked).

@@ -88,8 +88,8 @@ class TFrise
     // An observation covers back to the row's previous one when that is at most CouvertureMinFriseMs old, or at most
     // one and a half times the row's last two intervals between observations: the row's pace, however slow its cycles.
     // ecartCyclesMs stands for that pace while the row has measured none (the gap after its first observation, after
-    // Interrompt or after its clock went back): the console passes the time between the starts of its last two watch
-    // cycles, 0 before its second cycle.
+    // Interrompt or after its clock went back): the console passes the pace of its cycles (their period, or the last
+    // one's length when longer; 0 before its first cycle ended).
     bool Note(const TEchelleFrise &echelle, int64_t tMs, TEtatFrise etat, int32_t code = 0, bool compte = true,
               int64_t ecartCyclesMs = 0);
     // The row stopped being watched (unchecked): its next observation covers its own slot only, and its pace is

@@ -18,14 +18,23 @@ namespace {
 // The column's width at 96 dpi: 80 buckets of 3 pixels, 18 minutes each over 24 hours.
 constexpr int LargeurColonneFrise = 242;
 
+// The strips' slots are placed on the monotonic clock: summer time, a clock set by hand or by the time service neither
+// moves a slot nor loses the strip. Dates reach them, and leave them for a tooltip, through the local clock as it
+// stands now: a jump of that clock maps them afresh.
 int64_t MaintenantMs()
 {
-    return MillisecondesLocales(Maintenant());
+    return static_cast<int64_t>(TicksMonotones());
+}
+
+// Local milliseconds (since 1899-12-30) minus monotonic ones, now.
+int64_t DecalageLocalMs()
+{
+    return MillisecondesLocales(Maintenant()) - MaintenantMs();
 }
 
 std::string TexteMs(int64_t ms)
 {
-    return TexteDateHeure(static_cast<TDateHeure>(ms) / 86400000.0);
+    return TexteDateHeure(static_cast<TDateHeure>(ms + DecalageLocalMs()) / 86400000.0);
 }
 
 bool ZoneTravailMoniteur(HWND fenetre, RECT &zone)
@@ -80,7 +89,8 @@ void TForm1::LanceHistoriqueFrise()
         TexteDateHeure(ComposeDateHeure(MomentApresMidiFormat)), TexteDateHeure(ComposeDateHeure(MomentMatinFormat)));
     if (!format)
         return;
-    const int64_t maintenant = MaintenantMs();
+    // The history speaks local dates.
+    const int64_t maintenant = MillisecondesLocales(Maintenant());
     (void)LanceLectureFrise(FichierHistorique, *format, maintenant - static_cast<int64_t>(heures) * 3600000,
                             maintenant, Handle(), MessageHistoriqueFrise);
 }
@@ -97,11 +107,14 @@ void TForm1::AppliqueHistoriqueFrise(const TLectureHistorique &lecture)
         for (int ligne = 0; ligne < n; ++ligne)
             if (TSurveilleUnServeur *const s = Surveillant(ligne))
                 lignes.emplace(ListViewServeurs.Texte(ligne, ColonneNom), s);
+        // Local dates brought onto the strips' clock.
         const int64_t maintenant = MaintenantMs();
+        const int64_t decalage = DecalageLocalMs();
         for (const TEpisodeLu &e : lecture.Episodes) {
             const auto [debut, fin] = lignes.equal_range(e.Serveur);
             for (auto i = debut; i != fin; ++i)
-                i->second->Frise.MarquePanne(*Frise, e.DebutMs, std::min(e.FinMs, maintenant), e.Code);
+                i->second->Frise.MarquePanne(*Frise, e.DebutMs - decalage, std::min(e.FinMs - decalage, maintenant),
+                                             e.Code);
         }
     } catch (const std::exception &) {
         // Short of memory: the strips show what they have.
@@ -114,7 +127,7 @@ void TForm1::NoteFrise(const TTourLigne &tour, TEtatFrise etat, int32_t code, bo
     if (!Frise)
         return;
     try {
-        if (tour.Surveillant->Frise.Note(*Frise, MaintenantMs(), etat, code, compte))
+        if (tour.Surveillant->Frise.Note(*Frise, MaintenantMs(), etat, code, compte, EcartCyclesMs))
             ListViewServeurs.InvalideCellule(tour.Ligne, ColonneFrise);
     } catch (const std::exception &) {
         // Short of memory for the row's ring: its strip stays grey; monitoring goes on.
@@ -133,11 +146,23 @@ void TForm1::AvanceFrise()
 {
     if (!Frise)
         return;
-    const int64_t derniere = Frise->Case(MaintenantMs());
+    const int64_t maintenant = MaintenantMs();
+    DebutCycleMs = maintenant;
+    const int64_t derniere = Frise->Case(maintenant);
     if (derniere == CaseFriseAffichee)
         return;
     CaseFriseAffichee = derniere;
     ListViewServeurs.InvalideColonne(ColonneFrise);
+}
+
+void TForm1::TermineCycleFrise()
+{
+    if (!Frise || DebutCycleMs == 0)
+        return;
+    // The pace a row that has measured none of its own is given: cycles follow each other every period, or as soon
+    // as the last one ended when it took longer. Time the console did not spend in a cycle (held, suspended) is not
+    // part of it, so that it shows grey.
+    EcartCyclesMs = std::max<int64_t>(PeriodeCycleMs, MaintenantMs() - DebutCycleMs);
 }
 
 std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
@@ -151,12 +176,9 @@ std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
 
 std::vector<uint8_t> TForm1::EtatsCellule(const TSurveilleUnServeur &surveillant, const RECT &cellule) const
 {
-    std::vector<uint8_t> etats;
-    const uint32_t n = TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule));
-    const int64_t derniere = Frise->Case(MaintenantMs());
-    etats.reserve(n);
-    for (uint32_t seau = 0; seau < n; ++seau)
-        etats.push_back(static_cast<uint8_t>(surveillant.Frise.EtatSeau(derniere, seau, n)));
+    // The ring read once for the whole cell.
+    std::vector<uint8_t> etats(TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule)));
+    surveillant.Frise.EtatsSeaux(Frise->Case(MaintenantMs()), etats);
     return etats;
 }
 

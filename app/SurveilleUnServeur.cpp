@@ -58,8 +58,8 @@ TSurveilleUnServeur::~TSurveilleUnServeur() = default;
 
 uint32_t TSurveilleUnServeur::EcouleDansEpisode() const
 {
-    // A clock set back during the episode counts as no time elapsed.
-    return SecondesEcouleesBornees(DebutErreur, Maintenant());
+    // On the monotonic clock: summer time and a clock set by hand move the dates shown, never a duration.
+    return SecondesDepuis(DebutErreurMs);
 }
 
 uint32_t TSurveilleUnServeur::DureeEpisodeEnCours() const
@@ -72,9 +72,11 @@ void TSurveilleUnServeur::DebuteErreur()
     const TDateHeure maintenant = Maintenant();
     DateDerniereErreur = maintenant;
     DebutErreur = maintenant;
+    DebutErreurMs = TicksMonotones();
     ++NbErreurs;
     DelaiRedemarrage = PremierDelaiRedemarrage;
     TentativesEpisode = 0;
+    DerniereTentative.reset();
     ResultatDerniereTentative.reset();
 }
 
@@ -82,13 +84,14 @@ void TSurveilleUnServeur::TermineErreur()
 {
     if (DebutErreur == 0)
         return;
-    const TDateHeure maintenant = Maintenant();
-    const uint32_t duree = SecondesEcouleesBornees(DebutErreur, maintenant);
+    const uint32_t duree = EcouleDansEpisode();
     DureeTotaleErreurs += duree;
-    DernierEpisode = {DebutErreur, maintenant, duree};
+    DernierEpisode = {DebutErreur, Maintenant(), duree};
     DureeErreur = 0;
     DebutErreur = 0;
+    DebutErreurMs = 0;
     DelaiRedemarrage = 0;
+    DerniereTentative.reset();
     Limite.Remet();
 }
 
@@ -120,6 +123,19 @@ bool TSurveilleUnServeur::LanceRedemarrage()
         return false;
     ThreadRedemarrage = thread;
     ++TentativesEpisode;
+    DerniereTentative = DureeErreur;
     DelaiRedemarrage = DureeErreur + Limite.Compte();
     return true;
+}
+
+void TSurveilleUnServeur::RemetTentatives() noexcept
+{
+    Limite.Remet();
+    // A pace doubled up to an hour by the count just reset must not hold the next attempt: it comes as the new
+    // count's first would, never sooner than the usual wait after the last attempt.
+    if (DebutErreur != 0 && DerniereTentative) {
+        const uint64_t prochaine = static_cast<uint64_t>(*DerniereTentative) + DelaiEntreTentatives;
+        if (prochaine < DelaiRedemarrage)
+            DelaiRedemarrage = static_cast<uint32_t>(prochaine);
+    }
 }

@@ -35,14 +35,18 @@ class TSurveilleUnServeur
     // Starts the restart that RedemarrageDu found due; false when no thread could be created (nothing attempted, the
     // wait unchanged, so a later failing cycle tries again).
     [[nodiscard]] bool LanceRedemarrage();
-    // The restart limit's count starts again (the row or the restart switch was ticked again).
-    void RemetTentatives() noexcept { Limite.Remet(); }
+    // The restart limit's count starts again (the row or the restart switch was ticked again), and so does its pace:
+    // the next attempt comes as the first one of a new count would, at least DelaiEntreTentatives after the last.
+    void RemetTentatives() noexcept;
 
     // Absent for the local computer.
     std::optional<std::string> NomMachine;
     TDateHeure DateDerniereErreur = 0;
     int32_t NbErreurs = 0;
+    // The open episode's start as a local date, shown and written; its length is measured from DebutErreurMs.
     TDateHeure DebutErreur = 0;
+    // The same start on the monotonic clock (TicksMonotones).
+    uint64_t DebutErreurMs = 0;
     uint32_t DureeErreur = 0;
     uint32_t DureeTotaleErreurs = 0;
     uint32_t DelaiRedemarrage = 0;
@@ -55,6 +59,8 @@ class TSurveilleUnServeur
     int32_t CodePremiereErreur = 0;
     std::string TextePremiereErreur;
     int32_t TentativesEpisode = 0;
+    // Seconds into the open episode of its last restart attempt (none yet: empty).
+    std::optional<uint32_t> DerniereTentative;
     // The end (UTC seconds) of the maintenance the row is under, as last journaled; empty when it is not.
     std::optional<int64_t> FinMaintenance;
     // The attempts the restart limit counts (none when it is 0) and whether it gave up in this episode.

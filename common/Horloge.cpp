@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace
 {
 std::atomic<TSourceTicks> SourceTicks{nullptr};
 std::atomic<TSourceDateHeure> SourceDateHeure{nullptr};
+std::atomic<TSourceTicksMonotones> SourceTicksMonotones{nullptr};
 } // namespace
 
 uint32_t TicksActuels() noexcept
@@ -27,6 +29,30 @@ TDateHeure Maintenant() noexcept
 {
     const TSourceDateHeure s = SourceDateHeure.load(std::memory_order_acquire);
     return s ? s() : DateHeureLocale();
+}
+
+uint64_t TicksMonotones() noexcept
+{
+    if (const TSourceTicksMonotones s = SourceTicksMonotones.load(std::memory_order_acquire))
+        return s();
+    if (const TSourceDateHeure d = SourceDateHeure.load(std::memory_order_acquire)) {
+        // Days since 1899-12-30 as milliseconds: a test's dates before that have no durations to measure.
+        const double ms = d() * 86400000.0;
+        return ms > 0 ? static_cast<uint64_t>(std::llround(ms)) : 0;
+    }
+    return ::GetTickCount64();
+}
+
+uint32_t SecondesDepuis(uint64_t debutMs) noexcept
+{
+    const uint64_t maintenant = TicksMonotones();
+    const uint64_t secondes = maintenant > debutMs ? (maintenant - debutMs) / 1000 : 0;
+    return secondes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(secondes);
+}
+
+void RemplaceSourceTicksMonotones(TSourceTicksMonotones source) noexcept
+{
+    SourceTicksMonotones.store(source, std::memory_order_release);
 }
 
 void RemplaceSourceTicks(TSourceTicks source) noexcept

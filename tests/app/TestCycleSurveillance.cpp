@@ -24,10 +24,10 @@ TDateHeure LitHeureTest()
 {
     return HeureTest;
 }
-uint32_t TicksTest = 0;
-uint32_t LitTicksTest()
+uint64_t TicksMonotonesTest = 0;
+uint64_t LitTicksMonotonesTest()
 {
-    return TicksTest;
+    return TicksMonotonesTest;
 }
 constexpr double Seconde = 1.0 / 86400.0;
 
@@ -201,23 +201,26 @@ TEST_F(TestCycleSurveillance, CycleEnCoursNeChangeRien)
     EXPECT_EQ(point.NombreDemandes(), 1u);
 }
 
-TEST_F(TestCycleSurveillance, DureeDeSurveillanceSurTrenteDeuxBits)
+TEST_F(TestCycleSurveillance, DureeDeSurveillanceSansRetourAZero)
 {
     TForm1 &f = OuvreSurEtAttendPremierCycle({});
-    RemplaceSourceTicks(&LitTicksTest);
+    RemplaceSourceTicksMonotones(&LitTicksMonotonesTest);
     const struct
     {
-        uint32_t Debut, Maintenant;
+        uint64_t Debut, Maintenant;
         const char *Texte;
     } cas[] = {
         {1000, 1000, "0s"},
         {1000, 1000 + 3661999, "1h1m1s"},
-        {0xFFFFF000u, 0x00001000u, "8s"}, // the counter wrapped
         {5000, 5000 + 90061000u, "1j 1h1m1s"},
+        // Past the 49.7 days of a 32-bit millisecond counter, the watch's duration goes on.
+        {0xFFFFF000u, 0x100001000ull, "8s"},
+        {1000, 1000 + 50ull * 86400000 + 3600000, "50j 1h0m0s"},
+        {1000, 1000 + 400ull * 86400000, "400j 0h0m0s"},
     };
     for (const auto &c : cas) {
         f.TickDebut = c.Debut;
-        TicksTest = c.Maintenant;
+        TicksMonotonesTest = c.Maintenant;
         f.TimerDogTimer();
         EXPECT_EQ(f.StatusBar1.Texte(2), A("Durée de la surveillance : ") + c.Texte);
     }

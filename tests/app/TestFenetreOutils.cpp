@@ -8,6 +8,7 @@
 #include "env/FichierLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -185,6 +186,7 @@ void TFixtureFenetre::TearDown()
     Pompe(0);
     RemplaceSourceDateHeure(nullptr);
     RemplaceSourceTicks(nullptr);
+    RemplaceSourceTicksMonotones(nullptr);
     if (PersonnelExistait)
         EcritPersonnel(PersonnelAvant);
     FichierLog.clear();
@@ -252,15 +254,30 @@ TDateHeure LitHeureFigee()
 {
     return HeureFigee;
 }
+// Far from 0, so that no reading of the test is ever taken for one ahead of a start.
+constexpr uint64_t TicksFigesDepart = 1000000000;
+uint64_t TicksFiges = TicksFigesDepart;
+uint64_t LitTicksFiges()
+{
+    return TicksFiges;
+}
 } // namespace
 
 void TFixtureFenetre::FigeHorloge(TDateHeure heure)
 {
     HeureFigee = heure;
+    TicksFiges = TicksFigesDepart;
     RemplaceSourceDateHeure(&LitHeureFigee);
+    RemplaceSourceTicksMonotones(&LitTicksFiges);
 }
 
 void TFixtureFenetre::AvanceHorloge(double secondes)
+{
+    HeureFigee += secondes / 86400.0;
+    TicksFiges += static_cast<uint64_t>(std::llround(secondes * 1000));
+}
+
+void TFixtureFenetre::DecaleHorlogeLocale(double secondes)
 {
     HeureFigee += secondes / 86400.0;
 }

@@ -77,9 +77,12 @@ class TFixtureFenetre : public ::testing::Test
     std::string EcritDomaines(const std::vector<std::string> &serveurs);
     // Points the Personal folder at another place ("" leaves it empty) until the end of the test.
     void DefinitPersonnel(const std::string &dossier);
-    // The monitors' clock held by the test until its end: set at heure, then moved on by hand.
+    // The monitors' clocks held by the test until its end: the local date-time set at heure and the monotonic clock
+    // that measures durations, both then moved on by hand together.
     static void FigeHorloge(TDateHeure heure);
     static void AvanceHorloge(double secondes);
+    // The local clock alone jumps (summer time, a clock set by hand or by the time service): no time passes.
+    static void DecaleHorlogeLocale(double secondes);
 
     std::string Log() const { return Dossier + "\\VavovirudEzedivu.log"; }
     std::string Selection() const { return Dossier + "\\VavovirudEzedivu.dat"; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -16,7 +17,21 @@ TDateHeure HorlogeTest()
 {
     return Horloge;
 }
+// The monotonic clock durations are measured on, far from 0.
+constexpr uint64_t TicksDepart = 1000000000;
+uint64_t Ticks = TicksDepart;
+uint64_t TicksTest()
+{
+    return Ticks;
+}
+// Time passes: both clocks move on.
 void Avance(double secondes)
+{
+    Horloge += secondes / 86400.0;
+    Ticks += static_cast<uint64_t>(secondes * 1000);
+}
+// The local clock alone jumps: summer time, a clock set by hand or by the time service.
+void SauteHorlogeLocale(double secondes)
 {
     Horloge += secondes / 86400.0;
 }
@@ -39,7 +54,9 @@ class SurveilleUnServeur : public ::testing::Test
     void SetUp() override
     {
         Horloge = ComposeDateHeure({2026, 12, 16, 10, 0, 0, 0});
+        Ticks = TicksDepart;
         RemplaceSourceDateHeure(&HorlogeTest);
+        RemplaceSourceTicksMonotones(&TicksTest);
         Ancien = TSurveilleUnServeur::DemarreurRedemarrage;
         TSurveilleUnServeur::DemarreurRedemarrage = &DemarreurTest;
         Demarrages.clear();
@@ -49,6 +66,7 @@ class SurveilleUnServeur : public ::testing::Test
     void TearDown() override
     {
         RemplaceSourceDateHeure(nullptr);
+        RemplaceSourceTicksMonotones(nullptr);
         TSurveilleUnServeur::DemarreurRedemarrage = Ancien;
         RedemarrageActif = false;
     }
@@ -173,15 +191,140 @@ TEST_F(SurveilleUnServeur, InterrupteurCoupe)
     EXPECT_TRUE(s.TesteRedemarrage(10061));
 }
 
-TEST_F(SurveilleUnServeur, HorlogeReculeeCompteZero)
+TEST_F(SurveilleUnServeur, LesDureesNeSuiventPasLesSautsDeLHeureLocale)
 {
+    // The local clock jumps 40 s into an episode; the pace of restarts and the time in error keep to the time that
+    // passed. The dates shown and written are the local clock's, as it stands.
+    const struct
+    {
+        const char *Quoi;
+        double Saut;
+    } cas[] = {
+        {"passage a l'heure d'ete", 3600},
+        {"retour a l'heure d'hiver", -3600},
+        {"horloge avancee de 5 h a la main", 5 * 3600},
+        {"horloge retardee de 5 h par le service de temps", -5 * 3600},
+        {"horloge qui avait 2 jours d'avance remise a l'heure", -2 * 86400},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Quoi);
+        Demarrages.clear();
+        TSurveilleUnServeur s("SRV");
+        s.DebuteErreur();
+        Avance(40);
+        SauteHorlogeLocale(c.Saut);
+        // A failure 40 s old is not restarted, however far the local clock moved.
+        EXPECT_FALSE(s.TesteRedemarrage(10061));
+        EXPECT_EQ(s.DureeErreur, 40u);
+        EXPECT_TRUE(Demarrages.empty());
+        Avance(80);
+        EXPECT_FALSE(s.TesteRedemarrage(10061)) << "120 s into the episode";
+        Avance(1);
+        EXPECT_TRUE(s.TesteRedemarrage(10061));
+        s.ThreadRedemarrage = nullptr;
+        EXPECT_EQ(s.DelaiRedemarrage, 301u);
+        // The next attempt 180 s later, whatever the local clock does meanwhile.
+        SauteHorlogeLocale(-c.Saut);
+        Avance(180);
+        EXPECT_FALSE(s.TesteRedemarrage(10061));
+        Avance(1);
+        EXPECT_TRUE(s.TesteRedemarrage(10061));
+        s.ThreadRedemarrage = nullptr;
+        SauteHorlogeLocale(c.Saut);
+        Avance(18);
+        EXPECT_EQ(s.DureeEpisodeEnCours(), 320u);
+        s.TermineErreur();
+        // The history's length and the total in error are the time that passed; its end is the local clock's date.
+        EXPECT_EQ(s.DernierEpisode.Duree, 320u);
+        EXPECT_EQ(s.DureeTotaleErreurs, 320u);
+        EXPECT_EQ(s.DernierEpisode.Fin, Horloge);
+        Avance(3600);
+    }
+}
+
+TEST_F(SurveilleUnServeur, UnEpisodeDePlusDe49JoursEtDemi)
+{
+    // A 32-bit millisecond counter starts again from 0 after 49.7 days; a service watched for months gets there.
     TSurveilleUnServeur s("SRV");
+    RedemarrageActif = false;
     s.DebuteErreur();
-    Avance(-3600);
+    Avance(50.0 * 86400 + 7);
     EXPECT_FALSE(s.TesteRedemarrage(10061));
-    EXPECT_EQ(s.DureeErreur, 0u);
+    EXPECT_EQ(s.DureeErreur, 50u * 86400 + 7);
+    RedemarrageActif = true;
+    EXPECT_TRUE(s.TesteRedemarrage(10061));
+    s.ThreadRedemarrage = nullptr;
+    Avance(20.0 * 86400);
     s.TermineErreur();
-    EXPECT_EQ(s.DureeTotaleErreurs, 0u);
+    EXPECT_EQ(s.DureeTotaleErreurs, 70u * 86400 + 7);
+}
+
+TEST_F(SurveilleUnServeur, AvecUneLimiteLAttenteDoubleJusquAUneHeurePuisLeServeurEstAbandonne)
+{
+    // /tentatives:7: 180 s after the first attempt, then 360, 720, 1440, 2880, then never more than an hour.
+    TSurveilleUnServeur s("SRV");
+    s.Limite = TLimiteTentatives(7);
+    s.DebuteErreur();
+    const uint32_t attentes[] = {180, 360, 720, 1440, 2880, 3600};
+    uint32_t depuisDebut = 121;
+    Avance(121);
+    for (size_t n = 0; n < std::size(attentes); ++n) {
+        SCOPED_TRACE(n + 1);
+        ASSERT_TRUE(s.TesteRedemarrage(10061));
+        s.ThreadRedemarrage = nullptr;
+        EXPECT_EQ(s.DelaiRedemarrage, depuisDebut + attentes[n]);
+        // Not a second sooner.
+        Avance(attentes[n]);
+        EXPECT_FALSE(s.TesteRedemarrage(10061));
+        Avance(1);
+        depuisDebut += attentes[n] + 1;
+    }
+    // The seventh and last attempt; then none however long the failure lasts.
+    EXPECT_TRUE(s.TesteRedemarrage(10061));
+    s.ThreadRedemarrage = nullptr;
+    Avance(10 * 3600);
+    EXPECT_FALSE(s.TesteRedemarrage(10061));
+    EXPECT_EQ(Demarrages.size(), 7u);
+}
+
+TEST_F(SurveilleUnServeur, CocherDeNouveauRemetLeCompteEtLeRythme)
+{
+    // /tentatives:6 after five attempts: the next one is 2880 s away. Ticked again 200 s after the last attempt, the
+    // row starts a new count, whose first attempt does not wait for the old pace, yet never comes sooner than 180 s
+    // after the last one.
+    struct TCas
+    {
+        const char *Quoi;
+        uint32_t DepuisDerniere; // s between the last attempt and the row ticked again
+        bool Aussitot;           // an attempt at the very next failing check
+    };
+    for (const TCas c : {TCas{"200 s apres", 200, true}, TCas{"60 s apres", 60, false}}) {
+        SCOPED_TRACE(c.Quoi);
+        TSurveilleUnServeur s("SRV");
+        s.Limite = TLimiteTentatives(6);
+        s.DebuteErreur();
+        Avance(121);
+        for (int n = 0; n < 5; ++n) {
+            ASSERT_TRUE(s.TesteRedemarrage(10061)) << n;
+            s.ThreadRedemarrage = nullptr;
+            if (n < 4)
+                Avance(s.DelaiRedemarrage - s.DureeErreur + 1);
+        }
+        ASSERT_EQ(s.DelaiRedemarrage - s.DureeErreur, 2880u);
+        Avance(c.DepuisDerniere);
+        s.RemetTentatives();
+        EXPECT_EQ(s.TesteRedemarrage(10061), c.Aussitot);
+        if (!c.Aussitot) {
+            s.ThreadRedemarrage = nullptr;
+            Avance(180 - c.DepuisDerniere);
+            EXPECT_FALSE(s.TesteRedemarrage(10061));
+            Avance(1);
+            EXPECT_TRUE(s.TesteRedemarrage(10061));
+        }
+        s.ThreadRedemarrage = nullptr;
+        // The new count's pace: 180 s after its first attempt.
+        EXPECT_EQ(s.DelaiRedemarrage - s.DureeErreur, 180u);
+    }
 }
 
 TEST_F(SurveilleUnServeur, ThreadImpossibleNeComptePasCommeTentative)
