@@ -61,11 +61,12 @@ void TForm1::TimerDogTimer()
         for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
             SurveilleLigne(ligne);
     }
-    // A close or a session's end starts none of the restarts the cycle kept.
-    if (!FermetureDemandee) {
+    // A close or a session's end starts none of the restarts the cycle kept; a close sent while they are looked at
+    // again stops them there.
+    if (!FermetureDemandee)
         TermineCycleRedemarrages();
+    if (!FermetureDemandee)
         AfficheEtatExterieur();
-    }
     RedemarragesDifferes.clear();
     if (DemarrageReussi && !FermetureDemandee)
         StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") +

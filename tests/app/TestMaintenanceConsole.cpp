@@ -1,6 +1,7 @@
 // Servers under maintenance in the console (/maintenance), in both cycle modes: set and ended by
 // MaintenanceServeur.exe while the console runs, their expiry, a file with faults, the row's menu; a server under
-// maintenance is neither asked nor restarted, and its open episode ends.
+// maintenance is neither asked nor restarted (not even by a restart kept for the cycle's end), and its open episode
+// ends.
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/EtatConsole.h"
@@ -15,11 +16,15 @@
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 namespace {
@@ -41,6 +46,41 @@ uint32_t LectureBloquee(const std::string &chemin, std::string &contenu)
 {
     ::WaitForSingleObject(LibereLecture(), 60000);
     return LitFichierMaintenance(chemin, contenu);
+}
+
+// A read that waits until the test lets it go, then says it has read. The events are never closed either.
+HANDLE LectureFaite()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t LectureSignalee(const std::string &chemin, std::string &contenu)
+{
+    const uint32_t code = LectureBloquee(chemin, contenu);
+    ::SetEvent(LectureFaite());
+    return code;
+}
+
+uint32_t RedemarrageImmediat(const std::optional<std::string> &)
+{
+    return 0;
+}
+
+// Stands in for the list: when the first row is recorded in error, the test's gesture runs there, on the window's
+// thread; in a cycle of that row alone nothing else is left to do but the cycle's end.
+WNDPROC ProcedureListe = nullptr;
+std::function<void()> GesteAuPremierEnregistrement;
+LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == LVM_SETITEMA && GesteAuPremierEnregistrement) {
+        const auto *item = reinterpret_cast<const LVITEMA *>(l);
+        if ((item->mask & LVIF_IMAGE) != 0 && item->iItem == 0 && item->iImage == TForm1::ImageErreur) {
+            const std::function<void()> geste = std::move(GesteAuPremierEnregistrement);
+            GesteAuPremierEnregistrement = nullptr;
+            geste();
+        }
+    }
+    return ::CallWindowProcA(ProcedureListe, h, message, w, l);
 }
 
 // Runs MaintenanceServeur.exe from the test's folder and returns its exit code.
@@ -76,10 +116,12 @@ class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithPar
         // file as the test just left it.
         TMaintenanceConsole::AttenteMaxMs = 30000;
         ::ResetEvent(LibereLecture());
+        ::ResetEvent(LectureFaite());
         Fichier = Dossier + "\\maintenance.txt";
     }
     void TearDown() override
     {
+        GesteAuPremierEnregistrement = nullptr;
         TFixtureFenetre::TearDown();
         ::SetEvent(LibereLecture());
         TMaintenanceConsole::SourceUtc = &MaintenantUtc;
@@ -219,6 +261,104 @@ TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
     Cycle();
     EXPECT_EQ(LignesDepuis(4).size(), 0u);
     EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+}
+
+// A refused server whose restart is due is kept for the cycle's end (/panne-generale); right after its result, it is
+// put under maintenance, by a deploy script or from its row's menu: the cycle's end starts no restart.
+TEST_P(TestMaintenanceConsole, MiseEnMaintenancePendantLeCycleAucunRedemarrageALaFin)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageImmediat);
+    enum class TGeste
+    {
+        Outil,
+        Menu, // its outcome still queued when the cycle ends
+    };
+    enum class TPartage
+    {
+        Repond,
+        Muet,           // from the cycle's end on, the file cannot be read
+        LectureTardive, // the read the cycle began with ends during the cycle, before the change
+    };
+    const struct
+    {
+        const char *Nom;
+        TGeste Geste;
+        TPartage Partage;
+    } cas[] = {
+        {"outil", TGeste::Outil, TPartage::Repond},
+        {"menu", TGeste::Menu, TPartage::Repond},
+        {"outil, lecture du debut du cycle finie pendant le cycle", TGeste::Outil, TPartage::LectureTardive},
+        // Last: its read stays blocked until the test ends.
+        {"menu, partage muet", TGeste::Menu, TPartage::Muet},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ::ResetEvent(LibereLecture());
+        ::ResetEvent(LectureFaite());
+        TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
+        TMaintenanceConsole::AttenteMaxMs = 30000;
+        TForm1 &f = OuvreEtAttendPremierCycle(
+            {GetParam(), "/panne-generale", "/maintenance:" + Fichier, EcritDomaines({"127.0.6.131"})});
+        ASSERT_EQ(Lignes().size(), 1u) << ::testing::PrintToString(Lignes());
+        AvanceHorloge(121);
+        if (c.Partage == TPartage::Muet) {
+            TMaintenanceConsole::Lecteur = &LectureBloquee;
+            TMaintenanceConsole::AttenteMaxMs = 100;
+        } else if (c.Partage == TPartage::LectureTardive) {
+            // Another server's entry: the next cycle's first read has a file to read, and is left behind.
+            EcritFichier(Fichier, "autre\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
+            TMaintenanceConsole::Lecteur = &LectureSignalee;
+            TMaintenanceConsole::AttenteMaxMs = 100;
+        }
+        bool fait = false, lue = true, enFile = true;
+        DWORD codeOutil = 0;
+        GesteAuPremierEnregistrement = [&] {
+            fait = true;
+            if (c.Partage == TPartage::LectureTardive) {
+                ::SetEvent(LibereLecture());
+                lue = ::WaitForSingleObject(LectureFaite(), 20000) == WAIT_OBJECT_0;
+            }
+            if (c.Geste == TGeste::Outil) {
+                codeOutil = LanceOutil("127.0.6.131 30 \"" + Fichier + "\"");
+            } else {
+                f.DemandeMaintenance(0, 60);
+                // Written; its outcome waits in the queue, and nothing is dispatched here.
+                MSG m;
+                enFile = false;
+                for (int i = 0; i < 2000 && !enFile; ++i) {
+                    enFile = ::PeekMessageA(&m, f.Handle(), TForm1::MessageMaintenanceEcrite,
+                                            TForm1::MessageMaintenanceEcrite, PM_NOREMOVE) != 0;
+                    if (!enFile)
+                        ::Sleep(10);
+                }
+            }
+            if (c.Partage == TPartage::LectureTardive)
+                TMaintenanceConsole::AttenteMaxMs = 30000;
+        };
+        ProcedureListe = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EspionListe)));
+        Cycle();
+        ::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcedureListe));
+        ASSERT_TRUE(fait);
+        EXPECT_TRUE(lue);
+        EXPECT_TRUE(enFile);
+        EXPECT_EQ(codeOutil, 0u);
+        EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+        if (c.Geste == TGeste::Menu)
+            EXPECT_THAT(LignesDepuis(1),
+                        ElementsAre(EndsWith(A("] Maintenance de 60 minute(s) demandée dans ") + Fichier)));
+        else
+            EXPECT_THAT(LignesDepuis(1), IsEmpty());
+
+        // The row follows at the next cycle.
+        Cycle();
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+        EXPECT_THAT(Lignes().back(), HasSubstr(A("] Maintenance jusqu'au ")));
+        EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Fichier.c_str());
+    }
 }
 
 TEST_P(TestMaintenanceConsole, FichierMalFormeChaqueDefautDitUneFois)
