@@ -924,3 +924,60 @@ TEST_F(TestCycleSimultane, HistoriqueOuvertUneFoisParRemiseEtUneFoisALaFermeture
     ASSERT_EQ(lignes.size(), 1u + 60u + 30u);
     EXPECT_THAT(lignes.back(), StartsWith("127.0.7.30;"));
 }
+
+TEST_F(TestCycleSimultane, RedemarrageFiniJournaliseAuTourDeLaLigneMemeDecocheePendantSaRequete)
+{
+    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    const std::string redemarre = A("] Service redémarré");
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        // Refused for 121 s: an attempt, which ends at once.
+        TForm1 &f = OuvreEtAttendPremierCycle({simultanes, EcritDomaines({"127.0.5.171"})});
+        AvanceHorloge(121);
+        Cycle();
+        TSurveilleUnServeur *const s = f.Surveillant(0);
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+        ASSERT_EQ(LignesCycle().size(), 2u) << ::testing::PrintToString(LignesCycle());
+
+        // The service is back. Once the row is asked, the administrator unchecks it, and only then the answer comes.
+        const HWND liste = f.ListViewServeurs.Handle();
+        std::atomic<bool> decochee{false};
+        {
+            TPairScripte service;
+            ASSERT_TRUE(service.Demarre("127.0.5.171", [liste, &decochee](SOCKET socket, const std::atomic<bool> &) {
+                LVITEMA etat{};
+                etat.stateMask = LVIS_STATEIMAGEMASK;
+                etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+                DWORD_PTR r = 0;
+                decochee = ::SendMessageTimeoutA(liste, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&etat),
+                                                 SMTO_NORMAL, 20000, &r) != 0;
+                (void)EnvoieReponse(socket, "01/06/2024 10:15:00");
+            }));
+            AvanceHorloge(10);
+            Cycle();
+            ASSERT_TRUE(decochee);
+            EXPECT_EQ(service.Demandes.load(), 1u);
+        }
+        // The attempt's result belongs to the row's turn, which began while the row was checked: journaled in this
+        // cycle, as the one-after-the-other cycle does before the query; the answer, recorded unchecked, is not.
+        std::vector<std::string> lignes = LignesCycle();
+        ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
+        EXPECT_THAT(lignes[2], StartsWith("127.0.5.171    ["));
+        EXPECT_THAT(lignes[2], EndsWith(redemarre));
+        EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
+
+        // Checked again, it answers: nothing more is said of that attempt.
+        ASSERT_TRUE(PompeJusqua([s] { return !s->InfoServeur->Client.Active(); }, 10000));
+        TPointService point;
+        ASSERT_EQ(point.Demarre("127.0.5.171", 5010, {}), 0u);
+        f.ListViewServeurs.DefinitCoche(0, true);
+        AvanceHorloge(10);
+        Cycle();
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+        EXPECT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+    }
+}
