@@ -230,7 +230,7 @@ void TForm1::AjouteEpisodeTermine(const TTourLigne &tour)
         e.ResultatDerniereTentative = s.ResultatDerniereTentative;
         // Written with the journal's next hand-over, with every other episode ended meanwhile.
         AjouteEpisode(e);
-        Journal.HistoriqueAEcrire();
+        Journal.HistoriqueAEcrire(CycleEnCours);
     } catch (const std::exception &) {
         // The history goes without this episode; the cycle goes on.
     }

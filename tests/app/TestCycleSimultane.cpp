@@ -981,3 +981,54 @@ TEST_F(TestCycleSimultane, RedemarrageFiniJournaliseAuTourDeLaLigneMemeDecocheeP
         ::DeleteFileA(Log().c_str());
     }
 }
+
+TEST_F(TestCycleSimultane, EpisodeFiniSansLigneEcritAvecLaRemiseSuivante)
+{
+    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    const std::string historique = Dossier + "\\VavovirudEzedivu.csv";
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        // The first row refused for 121 s: an attempt, and its result collected while it is still refused. The
+        // second row is left unchecked for now.
+        EcritFichier(Selection(), "127.0.5.173\r\n");
+        TForm1 &f = OuvreEtAttendPremierCycle({simultanes, EcritDomaines({"127.0.5.173", "127.0.5.174"})});
+        TSurveilleUnServeur *const s = f.Surveillant(0);
+        AvanceHorloge(121);
+        Cycle();
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+        AvanceHorloge(10);
+        Cycle();
+        ASSERT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        EXPECT_THAT(LignesCycle().back(), EndsWith(A("] Service redémarré")));
+
+        // The first one answers again, which ends its episode without a line; the second one, checked now, holds its
+        // answer until the episode is in the history, or for 10 s (well within the reply's 15 s) before it answers.
+        TPointService premier;
+        ASSERT_EQ(premier.Demarre("127.0.5.173", 5010, {}), 0u);
+        std::atomic<bool> ecritAvant{false};
+        TPairScripte second;
+        ASSERT_TRUE(
+            second.Demarre("127.0.5.174", [&historique, &ecritAvant](SOCKET socket, const std::atomic<bool> &arreter) {
+                for (int i = 0; i < 1000 && !arreter && !ecritAvant; ++i) {
+                    ecritAvant = LitFichier(historique).find("127.0.5.173;") != std::string::npos;
+                    if (!ecritAvant)
+                        ::Sleep(10);
+                }
+                (void)EnvoieReponse(socket, "01/06/2024 10:15:00");
+            }));
+        f.ListViewServeurs.DefinitCoche(1, true);
+        AvanceHorloge(10);
+        Cycle();
+        // Written with the hand-over after its row, while the cycle still waited for the second row.
+        EXPECT_TRUE(ecritAvant);
+        EXPECT_EQ(second.Demandes.load(), 1u);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+        EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+        EXPECT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Selection().c_str());
+        ::DeleteFileA(historique.c_str());
+    }
+}
