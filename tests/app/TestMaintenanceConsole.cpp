@@ -263,6 +263,26 @@ TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
     EXPECT_EQ(s->ThreadRedemarrage, nullptr);
 }
 
+TEST_P(TestMaintenanceConsole, LesServeursEnMaintenanceNeComptentPasDansLaPanneGenerale)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageImmediat);
+    // Three refused and three under maintenance: 3 of the 3 monitored failed, an outage at 60 %. Were the three under
+    // maintenance counted as monitored, 3 of 6 (50 %) would hold nothing and the three restarts would start.
+    const std::string fin = TexteInstantUtc(MaintenantUtc() + 3600);
+    EcritFichier(Fichier, "127.0.6.122\t" + fin + "\r\n127.0.6.124\t" + fin + "\r\n127.0.6.126\t" + fin + "\r\n");
+    TForm1 &f = OuvreEtAttendPremierCycle(
+        {GetParam(), "/panne-generale:60", "/maintenance:" + Fichier,
+         EcritDomaines({"127.0.6.121", "127.0.6.122", "127.0.6.123", "127.0.6.124", "127.0.6.125", "127.0.6.126"})});
+    ASSERT_TRUE(f.Panne.has_value());
+    EXPECT_TRUE(f.Panne->Suspendu());
+    EXPECT_EQ(Lignes().back(), A("Redémarrages suspendus : 3 serveur(s) en erreur sur 3 surveillé(s) (100 %)"));
+    AvanceHorloge(121);
+    Cycle();
+    EXPECT_TRUE(f.Panne->Suspendu());
+    for (int ligne = 0; ligne < 6; ++ligne)
+        EXPECT_EQ(f.Surveillant(ligne)->ThreadRedemarrage, nullptr) << ligne;
+}
+
 // A refused server whose restart is due is kept for the cycle's end (/panne-generale); right after its result, it is
 // put under maintenance, by a deploy script or from its row's menu: the cycle's end starts no restart.
 TEST_P(TestMaintenanceConsole, MiseEnMaintenancePendantLeCycleAucunRedemarrageALaFin)
