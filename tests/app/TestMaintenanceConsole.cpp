@@ -61,6 +61,18 @@ uint32_t LectureSignalee(const std::string &chemin, std::string &contenu)
     return code;
 }
 
+// Restarts that end at once, except the one of 127.0.6.62, which runs until the test lets it go.
+HANDLE LibereRedemarrage()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t RedemarrageRetenuPour62(const std::optional<std::string> &machine)
+{
+    if (machine && *machine == "127.0.6.62")
+        ::WaitForSingleObject(LibereRedemarrage(), 60000);
+    return 0;
+}
 uint32_t RedemarrageImmediat(const std::optional<std::string> &)
 {
     return 0;
@@ -117,6 +129,7 @@ class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithPar
         TMaintenanceConsole::AttenteMaxMs = 30000;
         ::ResetEvent(LibereLecture());
         ::ResetEvent(LectureFaite());
+        ::ResetEvent(LibereRedemarrage());
         Fichier = Dossier + "\\maintenance.txt";
     }
     void TearDown() override
@@ -124,6 +137,7 @@ class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithPar
         GesteAuPremierEnregistrement = nullptr;
         TFixtureFenetre::TearDown();
         ::SetEvent(LibereLecture());
+        ::SetEvent(LibereRedemarrage());
         TMaintenanceConsole::SourceUtc = &MaintenantUtc;
         TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
         TMaintenanceConsole::AttenteMaxMs = 200;
@@ -241,26 +255,50 @@ TEST_P(TestMaintenanceConsole, ApresLaMaintenanceAucunServiceOkPourAvant)
 
 TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
 {
-    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61"})});
-    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    TForm1 &f =
+        OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61", "127.0.6.62"})});
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageRetenuPour62);
     AvanceHorloge(121);
     Cycle();
-    TSurveilleUnServeur *const s = f.Surveillant(0);
-    ASSERT_NE(s->ThreadRedemarrage, nullptr);
-    ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+    TSurveilleUnServeur *const fini = f.Surveillant(0);
+    TSurveilleUnServeur *const occupe = f.Surveillant(1);
+    ASSERT_NE(fini->ThreadRedemarrage, nullptr);
+    ASSERT_NE(occupe->ThreadRedemarrage, nullptr);
+    // When their maintenance begins, the first one's restart has ended and the second one's still runs.
+    ASSERT_TRUE(PompeJusqua([fini] { return !fini->ThreadRedemarrage->Occupe(); }, 10000));
+    ASSERT_TRUE(occupe->ThreadRedemarrage->Occupe());
     ASSERT_EQ(LanceOutil("127.0.6.61 30 \"" + Fichier + "\""), 0u);
+    ASSERT_EQ(LanceOutil("127.0.6.62 30 \"" + Fichier + "\""), 0u);
     AvanceHorloge(400);
     Cycle();
-    // The restart's result as usual, then the maintenance; no attempt while it lasts.
-    const std::vector<std::string> lignes = LignesDepuis(2);
-    ASSERT_EQ(lignes.size(), 2u) << ::testing::PrintToString(lignes);
+    // The ended restart's result as usual, then the maintenances; the running one is left to finish.
+    std::vector<std::string> lignes = LignesDepuis(4);
+    ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.61    ["));
     EXPECT_THAT(lignes[0], EndsWith(A("] Service redémarré")));
+    EXPECT_THAT(lignes[1], StartsWith("127.0.6.61    ["));
     EXPECT_THAT(lignes[1], HasSubstr(A("] Maintenance jusqu'au ")));
-    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    EXPECT_THAT(lignes[2], StartsWith("127.0.6.62    ["));
+    EXPECT_THAT(lignes[2], HasSubstr(A("] Maintenance jusqu'au ")));
+    EXPECT_EQ(fini->ThreadRedemarrage, nullptr);
+    EXPECT_NE(occupe->ThreadRedemarrage, nullptr);
+
+    // It ends during the maintenance: its result at the next cycle, and no attempt after it while the maintenance
+    // lasts.
+    ::SetEvent(LibereRedemarrage());
+    ASSERT_TRUE(PompeJusqua([occupe] { return !occupe->ThreadRedemarrage->Occupe(); }, 10000));
     AvanceHorloge(400);
     Cycle();
-    EXPECT_EQ(LignesDepuis(4).size(), 0u);
-    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    lignes = LignesDepuis(7);
+    ASSERT_EQ(lignes.size(), 1u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.62    ["));
+    EXPECT_THAT(lignes[0], EndsWith(A("] Service redémarré")));
+    EXPECT_EQ(occupe->ThreadRedemarrage, nullptr);
+    AvanceHorloge(400);
+    Cycle();
+    EXPECT_EQ(LignesDepuis(8).size(), 0u) << ::testing::PrintToString(LignesDepuis(8));
+    EXPECT_EQ(fini->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(occupe->ThreadRedemarrage, nullptr);
 }
 
 TEST_P(TestMaintenanceConsole, LesServeursEnMaintenanceNeComptentPasDansLaPanneGenerale)
