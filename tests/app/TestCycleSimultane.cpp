@@ -564,20 +564,31 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
 namespace {
 // Stands in for the list while thousands of results are recorded: at the tenth row recorded in error, the user
 // closes the window (from another thread, as a sent message, which the window takes at its very next look at its
-// queue, whatever else is queued), and that row's recording lasts longer than the window's service period, so
-// that the close is handled before the next result by construction, whatever the machine's speed.
+// queue, whatever else is queued); that row's recording lasts until the close waits in this thread's queue, and
+// longer than the window's service period, so that the close is handled before the next result by construction,
+// whatever the machine's speed.
 int LignesEnErreur = 0;
 HANDLE FermeMaintenant = nullptr;
-HANDLE FermetureEnvoyee = nullptr;
+bool FermetureEnFile = false;
 WNDPROC ProcedureListe = nullptr;
+// More than the cycle's service period (50 ms), with a step of the clock at each end.
+constexpr DWORD DureeEnregistrementMs = 100;
 LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
 {
     if (message == LVM_SETITEMA && FermeMaintenant) {
         const auto *item = reinterpret_cast<const LVITEMA *>(l);
         if ((item->mask & LVIF_IMAGE) != 0 && item->iImage == TForm1::ImageErreur && ++LignesEnErreur == 10) {
+            const DWORD debut = ::GetTickCount();
             ::SetEvent(FermeMaintenant);
-            ::WaitForSingleObject(FermetureEnvoyee, 10000);
-            ::Sleep(200);
+            // The close, sent by the other thread, waits for this thread: seen in its queue, not handled (nothing is
+            // dispatched here).
+            for (int i = 0; i < 2000 && !FermetureEnFile; ++i) {
+                FermetureEnFile = (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+                if (!FermetureEnFile)
+                    ::Sleep(10);
+            }
+            while (::GetTickCount() - debut < DureeEnregistrementMs)
+                ::Sleep(10);
         }
     }
     return ::CallWindowProcA(ProcedureListe, h, message, w, l);
@@ -595,15 +606,13 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     serveurs.resize(3001, "127.0.5.72");
     TForm1 &f = Ouvre({"/simultanes:1024", EcritDomaines(serveurs)}, 0);
     LignesEnErreur = 0;
+    FermetureEnFile = false;
     const THandle maintenant(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    const THandle envoyee(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     FermeMaintenant = maintenant.get();
-    FermetureEnvoyee = envoyee.get();
     const HWND fenetre = f.Handle();
-    std::thread utilisateur([fenetre, &maintenant, &envoyee] {
+    std::thread utilisateur([fenetre, &maintenant] {
         if (::WaitForSingleObject(maintenant.get(), 60000) != WAIT_OBJECT_0)
             return;
-        ::SetEvent(envoyee.get());
         DWORD_PTR r = 0;
         ::SendMessageTimeoutA(fenetre, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &r);
     });
@@ -614,8 +623,8 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     ::SetEvent(maintenant.get()); // the user thread ends even if the tenth error never came
     utilisateur.join();
     FermeMaintenant = nullptr;
-    FermetureEnvoyee = nullptr;
     ASSERT_TRUE(ferme);
+    EXPECT_TRUE(FermetureEnFile);
     // The close came between two results: the rows after it were never recorded.
     const std::vector<std::string> log = LignesLog();
     ASSERT_GE(log.size(), 2u);
