@@ -98,11 +98,12 @@ void TForm1::CycleSimultane()
                 continue;
             }
             const TEnCours &fini = file.front();
+            // A restart that ended before the row's turn is collected even when the row was unchecked since, as the
+            // one-after-the-other cycle collects it before the row's query.
+            CollecteThread(fini.Tour);
             // Unchecked since its query started: recorded as an unchecked row is.
-            if (!DecocheeDepuis(fini.Tour)) {
-                CollecteThread(fini.Tour);
+            if (!DecocheeDepuis(fini.Tour))
                 EnregistreResultat(fini.Tour, fini.Code, fini.DateService);
-            }
             file.pop_front();
             enregistre = true;
             Journal.VideSiDu();

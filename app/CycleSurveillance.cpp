@@ -61,11 +61,12 @@ void TForm1::TimerDogTimer()
         for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
             SurveilleLigne(ligne);
     }
-    // A close or a session's end starts none of the restarts the cycle kept.
-    if (!FermetureDemandee) {
+    // A close or a session's end starts none of the restarts the cycle kept; a close sent while they are looked at
+    // again stops them there.
+    if (!FermetureDemandee)
         TermineCycleRedemarrages();
+    if (!FermetureDemandee)
         AfficheEtatExterieur();
-    }
     RedemarragesDifferes.clear();
     TermineCycleFrise();
     if (DemarrageReussi && !FermetureDemandee)
@@ -229,7 +230,7 @@ void TForm1::AjouteEpisodeTermine(const TTourLigne &tour)
         e.ResultatDerniereTentative = s.ResultatDerniereTentative;
         // Written with the journal's next hand-over, with every other episode ended meanwhile.
         AjouteEpisode(e);
-        Journal.HistoriqueAEcrire();
+        Journal.HistoriqueAEcrire(CycleEnCours);
     } catch (const std::exception &) {
         // The history goes without this episode; the cycle goes on.
     }

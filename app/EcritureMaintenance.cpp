@@ -26,8 +26,10 @@ class TEcritureMaintenance : public TThreadTravail
     void Execute() noexcept override
     {
         std::optional<int64_t> fin;
-        if (Resultat->Minutes != 0)
+        if (Resultat->Minutes != 0) {
             fin = MaintenantUtc() + static_cast<int64_t>(Resultat->Minutes) * 60;
+            Resultat->FinUtc = *fin;
+        }
         Resultat->Code = ModifieFichierMaintenance(Chemin, Resultat->Serveur, fin, DelaiEcritureMs);
         // The window takes the result; once it is gone nobody will, and it is freed here.
         if (::PostMessageA(Fenetre, Message, 0, reinterpret_cast<LPARAM>(Resultat.get())))

@@ -11,6 +11,7 @@ struct TResultatMaintenance
     std::string Serveur;
     uint32_t Minutes = 0; // 0: the maintenance ended now
     uint32_t Code = 0;    // 0, or what ModifieFichierMaintenance returned
+    int64_t FinUtc = 0;   // the end written (UTC seconds), when Minutes is not 0
 };
 
 // Starts the change: the server under maintenance for `minutes` (0 ends it) in the file at `chemin`. When done, the

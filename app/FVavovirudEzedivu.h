@@ -261,7 +261,11 @@ class TForm1 : public TUiFenetre
     // over gets its end journaled and false.
     [[nodiscard]] bool SousMaintenance(const TTourLigne &tour);
     // At the start of a cycle: the maintenance file read again when it changed, and what it has wrong journaled.
-    void RelitMaintenance();
+    // aJour: before the restarts kept for the cycle's end, the file as it stands now (TMaintenanceConsole::RelitAJour).
+    void RelitMaintenance(bool aJour = false);
+    // The outcomes of the row's menu already posted to the window, handled now (and nothing else of the queue but
+    // messages sent by other threads).
+    void PrendMaintenancesEcrites();
     // Shows a row's menu at the cursor and runs the command chosen.
     void MenuLigne(int ligne);
     // The outcome of a change asked from a row's menu.

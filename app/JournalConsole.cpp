@@ -29,6 +29,20 @@ void TJournalConsole::Journalise(const std::string &ligne, bool enCycle)
         Vide();
         return;
     }
+    AttendRemise();
+}
+
+void TJournalConsole::HistoriqueAEcrire(bool enCycle)
+{
+    HistoriqueEnAttente = true;
+    if (!enCycle)
+        Vide();
+    else
+        AttendRemise();
+}
+
+void TJournalConsole::AttendRemise() noexcept
+{
     // During a cycle, the one-after-the-other cycle hands the lines over after each step of a row's turn; during a
     // cycle that waits for many servers at once, the timer hands them over meanwhile.
     if (!Minuterie.Actif() && Fenetre)
@@ -64,6 +78,6 @@ void TJournalConsole::VideSiDu()
     // A long pane costs more to update (much more under Wine): while results pour in, it is updated less often, so
     // that its updates take at most about a third of the window's time, yet often enough that each stays short.
     const uint32_t periode = std::min(std::max(PeriodeMs, 2 * DureeDernierVidage), PeriodeMaxMs);
-    if (!EnAttente.empty() && EcartTicks(DernierVidage, ::GetTickCount()) >= periode)
+    if ((!EnAttente.empty() || HistoriqueEnAttente) && EcartTicks(DernierVidage, ::GetTickCount()) >= periode)
         Vide();
 }

@@ -40,14 +40,18 @@ class TJournalConsole
     // The same once PeriodeMs have passed since the last hand-over, or twice the time the last one took when that is
     // longer, but never more than PeriodeMaxMs.
     void VideSiDu();
-    // Episodes have ended: the outage history is written with the next hand-over.
-    void HistoriqueAEcrire() noexcept { HistoriqueEnAttente = true; }
+    // Episodes have ended: the outage history is written with the next hand-over, even when no line comes with them
+    // (outside a cycle at once; during a cycle, as a line would be).
+    void HistoriqueAEcrire(bool enCycle);
     // The close writes the history itself.
     void OublieHistorique() noexcept { HistoriqueEnAttente = false; }
     // The timer that hands a batch over (the window's WM_TIMER with the id given to DefinitFenetre).
     [[nodiscard]] bool MinuterieActive() const noexcept { return Minuterie.Actif(); }
 
   private:
+    // During a cycle: the timer hands over what waits, unless it already runs.
+    void AttendRemise() noexcept;
+
     TUiMemo &Volet;
     HWND Fenetre = nullptr;
     UINT_PTR IdMinuterie = 0;

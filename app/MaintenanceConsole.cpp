@@ -43,6 +43,8 @@ struct TMaintenanceConsole::TEchange
     bool EnCours = false;
     bool Pret = false;
     TResultatLecture Resultat;
+    // The number of this console's last change to the file when the read started.
+    uint64_t EcrituresAvant = 0;
 };
 
 namespace {
@@ -129,63 +131,105 @@ TMaintenanceConsole::TMaintenanceConsole(std::string chemin)
 // A read still running keeps the shared part alive and ends by itself.
 TMaintenanceConsole::~TMaintenanceConsole() = default;
 
-TMaintenanceConsole::TNouveautes TMaintenanceConsole::Relit()
+void TMaintenanceConsole::LanceLecture(std::unique_lock<std::mutex> &garde)
 {
-    TNouveautes nouveautes;
-    TResultatLecture r;
-    {
-        std::unique_lock<std::mutex> garde(Echange->Verrou);
-        if (!Echange->EnCours) {
-            try {
-                auto *thread = new TThreadLecture(Echange, Fichier, Signature, Lecteur);
-                if (thread->Demarre() != 0)
-                    delete thread; // no thread now: tried again at the next cycle
-                else
-                    Echange->EnCours = true;
-            } catch (const std::exception &) {
-                // Short of memory: tried again at the next cycle.
-            }
-            if (Echange->EnCours)
-                (void)Echange->Fini.wait_for(garde, std::chrono::milliseconds(AttenteMaxMs),
-                                             [this] { return Echange->Pret; });
+    if (Echange->EnCours)
+        return;
+    try {
+        auto *thread = new TThreadLecture(Echange, Fichier, Signature, Lecteur);
+        if (thread->Demarre() != 0) {
+            delete thread; // no thread now: tried again later
+        } else {
+            Echange->EnCours = true;
+            Echange->EcrituresAvant = DerniereEcriture;
         }
-        if (!Echange->Pret)
-            return nouveautes;
-        r = std::move(Echange->Resultat);
-        Echange->Resultat = TResultatLecture{};
-        Echange->Pret = false;
-        Echange->EnCours = false;
+    } catch (const std::exception &) {
+        // Short of memory: tried again later.
     }
+    if (Echange->EnCours)
+        (void)Echange->Fini.wait_for(garde, std::chrono::milliseconds(AttenteMaxMs), [this] { return Echange->Pret; });
+}
+
+void TMaintenanceConsole::PrendLecture(TNouveautes &nouveautes)
+{
+    TResultatLecture r = std::move(Echange->Resultat);
+    Echange->Resultat = TResultatLecture{};
+    Echange->Pret = false;
+    Echange->EnCours = false;
     switch (r.Issue) {
-    case TIssueLecture::Inchange:
     case TIssueLecture::Illisible:
-        return nouveautes;
+        // Nothing known of the file now: this console's own changes still count.
+        return;
+    case TIssueLecture::Inchange:
+        break;
     case TIssueLecture::Absent:
         Fins.clear();
         Signature.reset();
-        return nouveautes;
+        break;
     case TIssueLecture::Lu:
+        ++NombreLectures;
+        Fins.swap(r.Fins);
+        // Taken as read once the table is in place: a change made while it was read gives another signature.
+        Signature = r.Signature;
+        try {
+            for (const TLigneMaintenanceIllisible &i : r.Illisibles)
+                if (IllisiblesDits.insert({i.Numero, i.Defaut}).second)
+                    nouveautes.Illisibles.push_back(i);
+            for (const std::string &d : r.Doublons)
+                if (DoublonsDits.insert(MinusculesAscii(d)).second)
+                    nouveautes.Doublons.push_back(d);
+        } catch (const std::exception &) {
+            // Short of memory: these faults are said at a later read.
+        }
         break;
     }
-    ++NombreLectures;
-    Fins.swap(r.Fins);
-    // Taken as read once the table is in place: a change made while it was read gives another signature.
-    Signature = r.Signature;
-    try {
-        for (const TLigneMaintenanceIllisible &i : r.Illisibles)
-            if (IllisiblesDits.insert({i.Numero, i.Defaut}).second)
-                nouveautes.Illisibles.push_back(i);
-        for (const std::string &d : r.Doublons)
-            if (DoublonsDits.insert(MinusculesAscii(d)).second)
-                nouveautes.Doublons.push_back(d);
-    } catch (const std::exception &) {
-        // Short of memory: these faults are said at a later read.
-    }
+    // The file as this read saw it already holds the changes this console made before the read started.
+    const uint64_t avant = Echange->EcrituresAvant;
+    std::erase_if(Ecritures, [avant](const auto &e) { return e.second.Numero <= avant; });
+}
+
+TMaintenanceConsole::TNouveautes TMaintenanceConsole::Relit()
+{
+    TNouveautes nouveautes;
+    std::unique_lock<std::mutex> garde(Echange->Verrou);
+    LanceLecture(garde);
+    if (Echange->Pret)
+        PrendLecture(nouveautes);
     return nouveautes;
+}
+
+TMaintenanceConsole::TNouveautes TMaintenanceConsole::RelitAJour()
+{
+    TNouveautes nouveautes;
+    std::unique_lock<std::mutex> garde(Echange->Verrou);
+    // A read that ended meanwhile may have started before the change looked for: taken, then one more.
+    if (Echange->Pret)
+        PrendLecture(nouveautes);
+    LanceLecture(garde);
+    if (Echange->Pret)
+        PrendLecture(nouveautes);
+    return nouveautes;
+}
+
+void TMaintenanceConsole::NoteEcriture(std::string_view serveur, std::optional<int64_t> fin)
+{
+    try {
+        Ecritures[MinusculesAscii(serveur)] = TEcriture{fin, ++DerniereEcriture};
+    } catch (const std::exception &) {
+        // Short of memory: the change counts once a read has seen it.
+    }
 }
 
 std::optional<int64_t> TMaintenanceConsole::Fin(std::string_view serveur, int64_t maintenant) const
 {
+    if (!Ecritures.empty()) {
+        const auto e = Ecritures.find(MinusculesAscii(serveur));
+        if (e != Ecritures.end()) {
+            if (!e->second.Fin || *e->second.Fin <= maintenant)
+                return std::nullopt;
+            return e->second.Fin;
+        }
+    }
     if (Fins.empty())
         return std::nullopt;
     const auto i = Fins.find(MinusculesAscii(serveur));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,13 @@ class TMaintenanceConsole
     // most AttenteMaxMs, a read still running from an earlier cycle not at all. A missing file is no maintenance; a
     // file that cannot be read now keeps what was read before.
     [[nodiscard]] TNouveautes Relit();
+    // Before a decision that must not miss a change made since the last read (a restart kept for the cycle's end):
+    // takes what a read that has ended found, then starts another one and waits for it at most AttenteMaxMs, unless a
+    // read is still running (a share that does not answer is not waited for again).
+    [[nodiscard]] TNouveautes RelitAJour();
+    // A change this console has just made in the file (the row's menu), known before a read has seen it: it counts
+    // until a read started after it is taken. fin: the end it wrote, or none for a maintenance ended.
+    void NoteEcriture(std::string_view serveur, std::optional<int64_t> fin);
     // The end (UTC seconds) of the server's maintenance when it still runs at `maintenant`.
     [[nodiscard]] std::optional<int64_t> Fin(std::string_view serveur, int64_t maintenant) const;
     [[nodiscard]] const std::string &Chemin() const noexcept { return Fichier; }
@@ -53,11 +61,25 @@ class TMaintenanceConsole
     struct TEchange; // what the reading thread and the window share
 
   private:
+    // Takes what the reading thread left (it has ended) and applies it; the lock is held.
+    void PrendLecture(TNouveautes &nouveautes);
+    // Starts a read unless one runs, and waits for it at most AttenteMaxMs; the lock is held through `garde`.
+    void LanceLecture(std::unique_lock<std::mutex> &garde);
+
     std::string Fichier;
     std::shared_ptr<TEchange> Echange;
     std::optional<TSignatureFichier> Signature;
     // End times by server name in ASCII lowercase.
     std::unordered_map<std::string, int64_t> Fins;
+    // This console's own changes not yet seen by a read, by server name in ASCII lowercase: the end written (none:
+    // ended), and the number of the change, which a read started after it has passed.
+    struct TEcriture
+    {
+        std::optional<int64_t> Fin;
+        uint64_t Numero = 0;
+    };
+    std::unordered_map<std::string, TEcriture> Ecritures;
+    uint64_t DerniereEcriture = 0;
     std::set<std::pair<size_t, TDefautLigneMaintenance>> IllisiblesDits;
     std::set<std::string> DoublonsDits;
     uint32_t NombreLectures = 0;

@@ -10,6 +10,7 @@ struct TBilanCycle
 {
     uint32_t EnErreur = 0;   // X: failed in this cycle, or restarting
     uint32_t Surveilles = 0; // Y: recorded as checked in this cycle (asked, or passed by while restarting)
+    friend bool operator==(const TBilanCycle &, const TBilanCycle &) = default;
 };
 
 // How a row ended its turn in a cycle.

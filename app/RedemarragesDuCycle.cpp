@@ -7,6 +7,7 @@
 #include "common/Horloge.h"
 #include "common/Textes.h"
 
+#include <algorithm>
 #include <exception>
 
 void TForm1::DecideRedemarrage(const TTourLigne &tour)
@@ -51,9 +52,20 @@ void TForm1::TermineCycleRedemarrages()
                 NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
         return;
     }
+    // Unticked, or the switch turned off, since the result was recorded: nothing starts.
+    const auto encoreVoulu = [this](const TTourLigne &tour) {
+        return RedemarrageActif && ListViewServeurs.Coche(tour.Ligne) && Surveillant(tour.Ligne) == tour.Surveillant;
+    };
+    if (Maintenance && std::any_of(RedemarragesDifferes.begin(), RedemarragesDifferes.end(), encoreVoulu)) {
+        // Put under maintenance during the cycle (from a row's menu, or by a deploy script): the file as it stands
+        // now, and the menu's changes already written even when a read has not seen them yet.
+        PrendMaintenancesEcrites();
+        if (FermetureDemandee)
+            return;
+        RelitMaintenance(true);
+    }
     for (const TTourLigne &tour : RedemarragesDifferes) {
-        // Unticked, or the switch turned off, since the result was recorded: nothing starts.
-        if (!RedemarrageActif || !ListViewServeurs.Coche(tour.Ligne) || Surveillant(tour.Ligne) != tour.Surveillant)
+        if (!encoreVoulu(tour) || (Maintenance && Maintenance->Fin(tour.Nom, UtcCycle)))
             continue;
         LanceRedemarrage(tour);
     }

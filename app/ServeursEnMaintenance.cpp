@@ -9,12 +9,12 @@
 #include "common/Textes.h"
 #include "recovery/ThreadRedemarrer.h"
 
-void TForm1::RelitMaintenance()
+void TForm1::RelitMaintenance(bool aJour)
 {
     if (!Maintenance)
         return;
     UtcCycle = TMaintenanceConsole::SourceUtc();
-    const TMaintenanceConsole::TNouveautes n = Maintenance->Relit();
+    const TMaintenanceConsole::TNouveautes n = aJour ? Maintenance->RelitAJour() : Maintenance->Relit();
     for (const TLigneMaintenanceIllisible &i : n.Illisibles)
         Journalise(TexteAnsi("Fichier de maintenance ") + Maintenance->Chemin() + TexteAnsi(" : ligne ") +
                    std::to_string(i.Numero) + TexteAnsi(" ignorée (") +
@@ -59,6 +59,13 @@ bool TForm1::SousMaintenance(const TTourLigne &tour)
     return true;
 }
 
+void TForm1::PrendMaintenancesEcrites()
+{
+    MSG message;
+    while (::PeekMessageA(&message, Handle(), MessageMaintenanceEcrite, MessageMaintenanceEcrite, PM_REMOVE))
+        ::DispatchMessageA(&message);
+}
+
 HMENU TForm1::CreeMenuLigne() const
 {
     const HMENU menu = ::CreatePopupMenu();
@@ -101,6 +108,9 @@ void TForm1::MaintenanceEcrite(const TResultatMaintenance &resultat)
                                                          " minute(s)"
                                                    : std::string("Fin de maintenance");
     if (resultat.Code == 0) {
+        // Known now, before any read of the file: a restart kept for this cycle's end sees it.
+        Maintenance->NoteEcriture(resultat.Serveur,
+                                  resultat.Minutes != 0 ? std::optional<int64_t>(resultat.FinUtc) : std::nullopt);
         Journalise(LigneJournalCycle(resultat.Serveur, TexteDateHeure(DateHeureLocale()),
                                      "] " + quoi + TexteAnsi(" demandée dans ") + Maintenance->Chemin()));
         return;

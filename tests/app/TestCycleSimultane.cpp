@@ -564,20 +564,31 @@ TEST_F(TestCycleSimultane, PasPlusDeNEnVolEtUnServeurMuetFinitApresLeDelaiDeRepo
 namespace {
 // Stands in for the list while thousands of results are recorded: at the tenth row recorded in error, the user
 // closes the window (from another thread, as a sent message, which the window takes at its very next look at its
-// queue, whatever else is queued), and that row's recording lasts longer than the window's service period, so
-// that the close is handled before the next result by construction, whatever the machine's speed.
+// queue, whatever else is queued); that row's recording lasts until the close waits in this thread's queue, and
+// longer than the window's service period, so that the close is handled before the next result by construction,
+// whatever the machine's speed.
 int LignesEnErreur = 0;
 HANDLE FermeMaintenant = nullptr;
-HANDLE FermetureEnvoyee = nullptr;
+bool FermetureEnFile = false;
 WNDPROC ProcedureListe = nullptr;
+// More than the cycle's service period (50 ms), with a step of the clock at each end.
+constexpr DWORD DureeEnregistrementMs = 100;
 LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
 {
     if (message == LVM_SETITEMA && FermeMaintenant) {
         const auto *item = reinterpret_cast<const LVITEMA *>(l);
         if ((item->mask & LVIF_IMAGE) != 0 && item->iImage == TForm1::ImageErreur && ++LignesEnErreur == 10) {
+            const DWORD debut = ::GetTickCount();
             ::SetEvent(FermeMaintenant);
-            ::WaitForSingleObject(FermetureEnvoyee, 10000);
-            ::Sleep(200);
+            // The close, sent by the other thread, waits for this thread: seen in its queue, not handled (nothing is
+            // dispatched here).
+            for (int i = 0; i < 2000 && !FermetureEnFile; ++i) {
+                FermetureEnFile = (HIWORD(::GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+                if (!FermetureEnFile)
+                    ::Sleep(10);
+            }
+            while (::GetTickCount() - debut < DureeEnregistrementMs)
+                ::Sleep(10);
         }
     }
     return ::CallWindowProcA(ProcedureListe, h, message, w, l);
@@ -595,15 +606,13 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     serveurs.resize(3001, "127.0.5.72");
     TForm1 &f = Ouvre({"/simultanes:1024", EcritDomaines(serveurs)}, 0);
     LignesEnErreur = 0;
+    FermetureEnFile = false;
     const THandle maintenant(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    const THandle envoyee(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     FermeMaintenant = maintenant.get();
-    FermetureEnvoyee = envoyee.get();
     const HWND fenetre = f.Handle();
-    std::thread utilisateur([fenetre, &maintenant, &envoyee] {
+    std::thread utilisateur([fenetre, &maintenant] {
         if (::WaitForSingleObject(maintenant.get(), 60000) != WAIT_OBJECT_0)
             return;
-        ::SetEvent(envoyee.get());
         DWORD_PTR r = 0;
         ::SendMessageTimeoutA(fenetre, WM_CLOSE, 0, 0, SMTO_NORMAL, 30000, &r);
     });
@@ -614,8 +623,8 @@ TEST_F(TestCycleSimultane, FermetureServieAuMilieuDeMilliersDeResultats)
     ::SetEvent(maintenant.get()); // the user thread ends even if the tenth error never came
     utilisateur.join();
     FermeMaintenant = nullptr;
-    FermetureEnvoyee = nullptr;
     ASSERT_TRUE(ferme);
+    EXPECT_TRUE(FermetureEnFile);
     // The close came between two results: the rows after it were never recorded.
     const std::vector<std::string> log = LignesLog();
     ASSERT_GE(log.size(), 2u);
@@ -923,4 +932,112 @@ TEST_F(TestCycleSimultane, HistoriqueOuvertUneFoisParRemiseEtUneFoisALaFermeture
     const std::vector<std::string> lignes = LignesCrLf(LitFichier(historique));
     ASSERT_EQ(lignes.size(), 1u + 60u + 30u);
     EXPECT_THAT(lignes.back(), StartsWith("127.0.7.30;"));
+}
+
+TEST_F(TestCycleSimultane, RedemarrageFiniJournaliseAuTourDeLaLigneMemeDecocheePendantSaRequete)
+{
+    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    const std::string redemarre = A("] Service redémarré");
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        // Refused for 121 s: an attempt, which ends at once.
+        TForm1 &f = OuvreEtAttendPremierCycle({simultanes, EcritDomaines({"127.0.5.171"})});
+        AvanceHorloge(121);
+        Cycle();
+        TSurveilleUnServeur *const s = f.Surveillant(0);
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+        ASSERT_EQ(LignesCycle().size(), 2u) << ::testing::PrintToString(LignesCycle());
+
+        // The service is back. Once the row is asked, the administrator unchecks it, and only then the answer comes.
+        const HWND liste = f.ListViewServeurs.Handle();
+        std::atomic<bool> decochee{false};
+        {
+            TPairScripte service;
+            ASSERT_TRUE(service.Demarre("127.0.5.171", [liste, &decochee](SOCKET socket, const std::atomic<bool> &) {
+                LVITEMA etat{};
+                etat.stateMask = LVIS_STATEIMAGEMASK;
+                etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+                DWORD_PTR r = 0;
+                decochee = ::SendMessageTimeoutA(liste, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&etat),
+                                                 SMTO_NORMAL, 20000, &r) != 0;
+                (void)EnvoieReponse(socket, "01/06/2024 10:15:00");
+            }));
+            AvanceHorloge(10);
+            Cycle();
+            ASSERT_TRUE(decochee);
+            EXPECT_EQ(service.Demandes.load(), 1u);
+        }
+        // The attempt's result belongs to the row's turn, which began while the row was checked: journaled in this
+        // cycle, as the one-after-the-other cycle does before the query; the answer, recorded unchecked, is not.
+        std::vector<std::string> lignes = LignesCycle();
+        ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
+        EXPECT_THAT(lignes[2], StartsWith("127.0.5.171    ["));
+        EXPECT_THAT(lignes[2], EndsWith(redemarre));
+        EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageNonCoche);
+
+        // Checked again, it answers: nothing more is said of that attempt.
+        ASSERT_TRUE(PompeJusqua([s] { return !s->InfoServeur->Client.Active(); }, 10000));
+        TPointService point;
+        ASSERT_EQ(point.Demarre("127.0.5.171", 5010, {}), 0u);
+        f.ListViewServeurs.DefinitCoche(0, true);
+        AvanceHorloge(10);
+        Cycle();
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+        EXPECT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+    }
+}
+
+TEST_F(TestCycleSimultane, EpisodeFiniSansLigneEcritAvecLaRemiseSuivante)
+{
+    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    const std::string historique = Dossier + "\\VavovirudEzedivu.csv";
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:2"}) {
+        SCOPED_TRACE(simultanes);
+        // The first row refused for 121 s: an attempt, and its result collected while it is still refused. The
+        // second row is left unchecked for now.
+        EcritFichier(Selection(), "127.0.5.173\r\n");
+        TForm1 &f = OuvreEtAttendPremierCycle({simultanes, EcritDomaines({"127.0.5.173", "127.0.5.174"})});
+        TSurveilleUnServeur *const s = f.Surveillant(0);
+        AvanceHorloge(121);
+        Cycle();
+        ASSERT_NE(s->ThreadRedemarrage, nullptr);
+        ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+        AvanceHorloge(10);
+        Cycle();
+        ASSERT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        EXPECT_THAT(LignesCycle().back(), EndsWith(A("] Service redémarré")));
+
+        // The first one answers again, which ends its episode without a line; the second one, checked now, holds its
+        // answer until the episode is in the history, or for 10 s (well within the reply's 15 s) before it answers.
+        TPointService premier;
+        ASSERT_EQ(premier.Demarre("127.0.5.173", 5010, {}), 0u);
+        std::atomic<bool> ecritAvant{false};
+        TPairScripte second;
+        ASSERT_TRUE(
+            second.Demarre("127.0.5.174", [&historique, &ecritAvant](SOCKET socket, const std::atomic<bool> &arreter) {
+                for (int i = 0; i < 1000 && !arreter && !ecritAvant; ++i) {
+                    ecritAvant = LitFichier(historique).find("127.0.5.173;") != std::string::npos;
+                    if (!ecritAvant)
+                        ::Sleep(10);
+                }
+                (void)EnvoieReponse(socket, "01/06/2024 10:15:00");
+            }));
+        f.ListViewServeurs.DefinitCoche(1, true);
+        AvanceHorloge(10);
+        Cycle();
+        // Written with the hand-over after its row, while the cycle still waited for the second row.
+        EXPECT_TRUE(ecritAvant);
+        EXPECT_EQ(second.Demandes.load(), 1u);
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+        EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageOk);
+        EXPECT_EQ(LignesCycle().size(), 3u) << ::testing::PrintToString(LignesCycle());
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Selection().c_str());
+        ::DeleteFileA(historique.c_str());
+    }
 }

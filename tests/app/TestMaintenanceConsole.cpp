@@ -1,6 +1,7 @@
 // Servers under maintenance in the console (/maintenance), in both cycle modes: set and ended by
 // MaintenanceServeur.exe while the console runs, their expiry, a file with faults, the row's menu; a server under
-// maintenance is neither asked nor restarted, and its open episode ends.
+// maintenance is neither asked nor restarted (not even by a restart kept for the cycle's end), and its open episode
+// ends.
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/EtatConsole.h"
@@ -15,11 +16,15 @@
 #include "protocol/GetInfoServeur.h"
 #include "recovery/ThreadRedemarrer.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 namespace {
@@ -41,6 +46,53 @@ uint32_t LectureBloquee(const std::string &chemin, std::string &contenu)
 {
     ::WaitForSingleObject(LibereLecture(), 60000);
     return LitFichierMaintenance(chemin, contenu);
+}
+
+// A read that waits until the test lets it go, then says it has read. The events are never closed either.
+HANDLE LectureFaite()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t LectureSignalee(const std::string &chemin, std::string &contenu)
+{
+    const uint32_t code = LectureBloquee(chemin, contenu);
+    ::SetEvent(LectureFaite());
+    return code;
+}
+
+// Restarts that end at once, except the one of 127.0.6.62, which runs until the test lets it go.
+HANDLE LibereRedemarrage()
+{
+    static const HANDLE evenement = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    return evenement;
+}
+uint32_t RedemarrageRetenuPour62(const std::optional<std::string> &machine)
+{
+    if (machine && *machine == "127.0.6.62")
+        ::WaitForSingleObject(LibereRedemarrage(), 60000);
+    return 0;
+}
+uint32_t RedemarrageImmediat(const std::optional<std::string> &)
+{
+    return 0;
+}
+
+// Stands in for the list: when the first row is recorded in error, the test's gesture runs there, on the window's
+// thread; in a cycle of that row alone nothing else is left to do but the cycle's end.
+WNDPROC ProcedureListe = nullptr;
+std::function<void()> GesteAuPremierEnregistrement;
+LRESULT CALLBACK EspionListe(HWND h, UINT message, WPARAM w, LPARAM l)
+{
+    if (message == LVM_SETITEMA && GesteAuPremierEnregistrement) {
+        const auto *item = reinterpret_cast<const LVITEMA *>(l);
+        if ((item->mask & LVIF_IMAGE) != 0 && item->iItem == 0 && item->iImage == TForm1::ImageErreur) {
+            const std::function<void()> geste = std::move(GesteAuPremierEnregistrement);
+            GesteAuPremierEnregistrement = nullptr;
+            geste();
+        }
+    }
+    return ::CallWindowProcA(ProcedureListe, h, message, w, l);
 }
 
 // Runs MaintenanceServeur.exe from the test's folder and returns its exit code.
@@ -76,12 +128,16 @@ class TestMaintenanceConsole : public TFixtureFenetre, public ::testing::WithPar
         // file as the test just left it.
         TMaintenanceConsole::AttenteMaxMs = 30000;
         ::ResetEvent(LibereLecture());
+        ::ResetEvent(LectureFaite());
+        ::ResetEvent(LibereRedemarrage());
         Fichier = Dossier + "\\maintenance.txt";
     }
     void TearDown() override
     {
+        GesteAuPremierEnregistrement = nullptr;
         TFixtureFenetre::TearDown();
         ::SetEvent(LibereLecture());
+        ::SetEvent(LibereRedemarrage());
         TMaintenanceConsole::SourceUtc = &MaintenantUtc;
         TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
         TMaintenanceConsole::AttenteMaxMs = 200;
@@ -199,26 +255,168 @@ TEST_P(TestMaintenanceConsole, ApresLaMaintenanceAucunServiceOkPourAvant)
 
 TEST_P(TestMaintenanceConsole, UnRedemarrageEnCoursFinitEtAucunNeCommence)
 {
-    TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61"})});
-    TThreadRedemarrer::RemplaceProcedure([](const std::optional<std::string> &) -> uint32_t { return 0; });
+    TForm1 &f =
+        OuvreEtAttendPremierCycle({GetParam(), "/maintenance:" + Fichier, EcritDomaines({"127.0.6.61", "127.0.6.62"})});
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageRetenuPour62);
     AvanceHorloge(121);
     Cycle();
-    TSurveilleUnServeur *const s = f.Surveillant(0);
-    ASSERT_NE(s->ThreadRedemarrage, nullptr);
-    ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 10000));
+    TSurveilleUnServeur *const fini = f.Surveillant(0);
+    TSurveilleUnServeur *const occupe = f.Surveillant(1);
+    ASSERT_NE(fini->ThreadRedemarrage, nullptr);
+    ASSERT_NE(occupe->ThreadRedemarrage, nullptr);
+    // When their maintenance begins, the first one's restart has ended and the second one's still runs.
+    ASSERT_TRUE(PompeJusqua([fini] { return !fini->ThreadRedemarrage->Occupe(); }, 10000));
+    ASSERT_TRUE(occupe->ThreadRedemarrage->Occupe());
     ASSERT_EQ(LanceOutil("127.0.6.61 30 \"" + Fichier + "\""), 0u);
+    ASSERT_EQ(LanceOutil("127.0.6.62 30 \"" + Fichier + "\""), 0u);
     AvanceHorloge(400);
     Cycle();
-    // The restart's result as usual, then the maintenance; no attempt while it lasts.
-    const std::vector<std::string> lignes = LignesDepuis(2);
-    ASSERT_EQ(lignes.size(), 2u) << ::testing::PrintToString(lignes);
+    // The ended restart's result as usual, then the maintenances; the running one is left to finish.
+    std::vector<std::string> lignes = LignesDepuis(4);
+    ASSERT_EQ(lignes.size(), 3u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.61    ["));
     EXPECT_THAT(lignes[0], EndsWith(A("] Service redémarré")));
+    EXPECT_THAT(lignes[1], StartsWith("127.0.6.61    ["));
     EXPECT_THAT(lignes[1], HasSubstr(A("] Maintenance jusqu'au ")));
-    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    EXPECT_THAT(lignes[2], StartsWith("127.0.6.62    ["));
+    EXPECT_THAT(lignes[2], HasSubstr(A("] Maintenance jusqu'au ")));
+    EXPECT_EQ(fini->ThreadRedemarrage, nullptr);
+    EXPECT_NE(occupe->ThreadRedemarrage, nullptr);
+
+    // It ends during the maintenance: its result at the next cycle, and no attempt after it while the maintenance
+    // lasts.
+    ::SetEvent(LibereRedemarrage());
+    ASSERT_TRUE(PompeJusqua([occupe] { return !occupe->ThreadRedemarrage->Occupe(); }, 10000));
     AvanceHorloge(400);
     Cycle();
-    EXPECT_EQ(LignesDepuis(4).size(), 0u);
-    EXPECT_EQ(s->ThreadRedemarrage, nullptr);
+    lignes = LignesDepuis(7);
+    ASSERT_EQ(lignes.size(), 1u) << ::testing::PrintToString(lignes);
+    EXPECT_THAT(lignes[0], StartsWith("127.0.6.62    ["));
+    EXPECT_THAT(lignes[0], EndsWith(A("] Service redémarré")));
+    EXPECT_EQ(occupe->ThreadRedemarrage, nullptr);
+    AvanceHorloge(400);
+    Cycle();
+    EXPECT_EQ(LignesDepuis(8).size(), 0u) << ::testing::PrintToString(LignesDepuis(8));
+    EXPECT_EQ(fini->ThreadRedemarrage, nullptr);
+    EXPECT_EQ(occupe->ThreadRedemarrage, nullptr);
+}
+
+TEST_P(TestMaintenanceConsole, LesServeursEnMaintenanceNeComptentPasDansLaPanneGenerale)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageImmediat);
+    // Three refused and three under maintenance: 3 of the 3 monitored failed, an outage at 60 %. Were the three under
+    // maintenance counted as monitored, 3 of 6 (50 %) would hold nothing and the three restarts would start.
+    const std::string fin = TexteInstantUtc(MaintenantUtc() + 3600);
+    EcritFichier(Fichier, "127.0.6.122\t" + fin + "\r\n127.0.6.124\t" + fin + "\r\n127.0.6.126\t" + fin + "\r\n");
+    TForm1 &f = OuvreEtAttendPremierCycle(
+        {GetParam(), "/panne-generale:60", "/maintenance:" + Fichier,
+         EcritDomaines({"127.0.6.121", "127.0.6.122", "127.0.6.123", "127.0.6.124", "127.0.6.125", "127.0.6.126"})});
+    ASSERT_TRUE(f.Panne.has_value());
+    EXPECT_TRUE(f.Panne->Suspendu());
+    EXPECT_EQ(Lignes().back(), A("Redémarrages suspendus : 3 serveur(s) en erreur sur 3 surveillé(s) (100 %)"));
+    AvanceHorloge(121);
+    Cycle();
+    EXPECT_TRUE(f.Panne->Suspendu());
+    for (int ligne = 0; ligne < 6; ++ligne)
+        EXPECT_EQ(f.Surveillant(ligne)->ThreadRedemarrage, nullptr) << ligne;
+}
+
+// A refused server whose restart is due is kept for the cycle's end (/panne-generale); right after its result, it is
+// put under maintenance, by a deploy script or from its row's menu: the cycle's end starts no restart.
+TEST_P(TestMaintenanceConsole, MiseEnMaintenancePendantLeCycleAucunRedemarrageALaFin)
+{
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageImmediat);
+    enum class TGeste
+    {
+        Outil,
+        Menu, // its outcome still queued when the cycle ends
+    };
+    enum class TPartage
+    {
+        Repond,
+        Muet,           // from the cycle's end on, the file cannot be read
+        LectureTardive, // the read the cycle began with ends during the cycle, before the change
+    };
+    const struct
+    {
+        const char *Nom;
+        TGeste Geste;
+        TPartage Partage;
+    } cas[] = {
+        {"outil", TGeste::Outil, TPartage::Repond},
+        {"menu", TGeste::Menu, TPartage::Repond},
+        {"outil, lecture du debut du cycle finie pendant le cycle", TGeste::Outil, TPartage::LectureTardive},
+        // Last: its read stays blocked until the test ends.
+        {"menu, partage muet", TGeste::Menu, TPartage::Muet},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ::ResetEvent(LibereLecture());
+        ::ResetEvent(LectureFaite());
+        TMaintenanceConsole::Lecteur = &LitFichierMaintenance;
+        TMaintenanceConsole::AttenteMaxMs = 30000;
+        TForm1 &f = OuvreEtAttendPremierCycle(
+            {GetParam(), "/panne-generale", "/maintenance:" + Fichier, EcritDomaines({"127.0.6.131"})});
+        ASSERT_EQ(Lignes().size(), 1u) << ::testing::PrintToString(Lignes());
+        AvanceHorloge(121);
+        if (c.Partage == TPartage::Muet) {
+            TMaintenanceConsole::Lecteur = &LectureBloquee;
+            TMaintenanceConsole::AttenteMaxMs = 100;
+        } else if (c.Partage == TPartage::LectureTardive) {
+            // Another server's entry: the next cycle's first read has a file to read, and is left behind.
+            EcritFichier(Fichier, "autre\t" + TexteInstantUtc(MaintenantUtc() + 3600) + "\r\n");
+            TMaintenanceConsole::Lecteur = &LectureSignalee;
+            TMaintenanceConsole::AttenteMaxMs = 100;
+        }
+        bool fait = false, lue = true, enFile = true;
+        DWORD codeOutil = 0;
+        GesteAuPremierEnregistrement = [&] {
+            fait = true;
+            if (c.Partage == TPartage::LectureTardive) {
+                ::SetEvent(LibereLecture());
+                lue = ::WaitForSingleObject(LectureFaite(), 20000) == WAIT_OBJECT_0;
+            }
+            if (c.Geste == TGeste::Outil) {
+                codeOutil = LanceOutil("127.0.6.131 30 \"" + Fichier + "\"");
+            } else {
+                f.DemandeMaintenance(0, 60);
+                // Written; its outcome waits in the queue, and nothing is dispatched here.
+                MSG m;
+                enFile = false;
+                for (int i = 0; i < 2000 && !enFile; ++i) {
+                    enFile = ::PeekMessageA(&m, f.Handle(), TForm1::MessageMaintenanceEcrite,
+                                            TForm1::MessageMaintenanceEcrite, PM_NOREMOVE) != 0;
+                    if (!enFile)
+                        ::Sleep(10);
+                }
+            }
+            if (c.Partage == TPartage::LectureTardive)
+                TMaintenanceConsole::AttenteMaxMs = 30000;
+        };
+        ProcedureListe = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EspionListe)));
+        Cycle();
+        ::SetWindowLongPtrA(f.ListViewServeurs.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcedureListe));
+        ASSERT_TRUE(fait);
+        EXPECT_TRUE(lue);
+        EXPECT_TRUE(enFile);
+        EXPECT_EQ(codeOutil, 0u);
+        EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+        if (c.Geste == TGeste::Menu)
+            EXPECT_THAT(LignesDepuis(1),
+                        ElementsAre(EndsWith(A("] Maintenance de 60 minute(s) demandée dans ") + Fichier)));
+        else
+            EXPECT_THAT(LignesDepuis(1), IsEmpty());
+
+        // The row follows at the next cycle.
+        Cycle();
+        EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
+        EXPECT_THAT(Lignes().back(), HasSubstr(A("] Maintenance jusqu'au ")));
+        EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
+        Ferme();
+        ::DeleteFileA(Log().c_str());
+        ::DeleteFileA(Fichier.c_str());
+    }
 }
 
 TEST_P(TestMaintenanceConsole, FichierMalFormeChaqueDefautDitUneFois)

@@ -2,6 +2,7 @@
 // its doubling wait.
 #include "app/LimiteTentatives.h"
 #include "app/PanneGenerale.h"
+#include "tests/app/ImpressionBilan.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,32 @@ TEST(PanneGenerale, SeuilDeTroisServeursEtDePourcentage)
 
 TEST(PanneGenerale, UnRedemarrageEnCoursCompteEnErreurLaMaintenanceNeComptePas)
 {
-    TBilanCycle bilan;
-    for (const TIssueTour issue : {TIssueTour::Reussite, TIssueTour::Echec, TIssueTour::RedemarrageEnCours,
-                                   TIssueTour::Maintenance, TIssueTour::Maintenance, TIssueTour::Echec})
-        AjouteAuBilan(bilan, issue);
-    EXPECT_EQ(bilan.EnErreur, 3u);
-    EXPECT_EQ(bilan.Surveilles, 4u);
-    // Two failing and one restarting out of four is an outage at 75 %: the restart in progress does not hide it.
-    EXPECT_TRUE(EstPanneGenerale(bilan, 75));
+    using I = TIssueTour;
+    const struct
+    {
+        std::vector<TIssueTour> Issues;
+        uint32_t Seuil;
+        TBilanCycle Bilan;
+        bool Panne;
+    } cas[] = {
+        // Two failing and one restarting out of four is an outage at 75 %: the restart in progress does not hide it.
+        {{I::Reussite, I::Echec, I::RedemarrageEnCours, I::Maintenance, I::Maintenance, I::Echec}, 75, {3, 4}, true},
+        // 3 of the 3 monitored: held. Were the servers under maintenance monitored, 3 of 6 (50 %) would hold nothing.
+        {{I::Echec, I::Maintenance, I::Echec, I::Maintenance, I::Echec, I::Maintenance}, 60, {3, 3}, true},
+        // Two failing and one answering: no outage. Were the servers under maintenance failing, 5 of 6 would be one.
+        {{I::Maintenance, I::Echec, I::Maintenance, I::Reussite, I::Maintenance, I::Echec}, 50, {2, 3}, false},
+        // Nothing but maintenance: nothing monitored.
+        {{I::Maintenance, I::Maintenance, I::Maintenance}, 10, {0, 0}, false},
+    };
+    int n = 0;
+    for (const auto &c : cas) {
+        SCOPED_TRACE(::testing::Message() << "cas " << ++n);
+        TBilanCycle bilan;
+        for (const TIssueTour issue : c.Issues)
+            AjouteAuBilan(bilan, issue);
+        EXPECT_EQ(bilan, c.Bilan);
+        EXPECT_EQ(EstPanneGenerale(bilan, c.Seuil), c.Panne);
+    }
 }
 
 TEST(PanneGenerale, UneLigneParChangementJamaisUneParCycle)

@@ -167,24 +167,81 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleUnRedemarrageEnCoursCompteEtDeuxPanne
 }
 
 // A refused server whose restart is due, and behind it a server that answers after 3 s: the cycle keeps the first
-// one's restart for its end, and the user acts while the second one's answer is awaited.
+// one's restart for its end, and the user acts while the second one's answer is awaited. Every call the user's thread
+// makes to the window is bounded, and the test waits for that thread while serving the window: a cycle that does not
+// go as expected fails with what the thread saw, instead of holding both threads until the suite's time-out.
 class TUtilisateurPendantLeCycle
 {
   public:
     TUtilisateurPendantLeCycle(TForm1 &f, const TPointService &lent, std::function<void(TForm1 &)> geste)
-        : Fil([&f, &lent, geste, demandes = lent.NombreDemandes()] {
+        : Liste(f.ListViewServeurs.Handle()),
+          Fil([this, &f, &lent, geste = std::move(geste), demandes = lent.NombreDemandes()] {
               for (int i = 0; i < 1000 && lent.NombreDemandes() == demandes; ++i)
                   ::Sleep(10);
+              if (lent.NombreDemandes() == demandes) {
+                  Termine("le serveur lent n'a pas été interrogé");
+                  return;
+              }
               // The first row is recorded (and its restart kept) before anything is done.
-              for (int i = 0; i < 1000 && f.ListViewServeurs.Image(0) != TForm1::ImageErreur; ++i)
-                  ::Sleep(10);
+              int image = -1;
+              for (const DWORD debut = ::GetTickCount();
+                   image != TForm1::ImageErreur && ::GetTickCount() - debut < 10000;) {
+                  image = ImagePremiereLigne();
+                  if (image != TForm1::ImageErreur)
+                      ::Sleep(10);
+              }
+              if (image != TForm1::ImageErreur) {
+                  Termine("la première ligne n'a pas été enregistrée en erreur (image " + std::to_string(image) + ")");
+                  return;
+              }
               geste(f);
+              Termine({});
           })
     {
     }
-    ~TUtilisateurPendantLeCycle() { Fil.join(); }
+    // Joins a thread that has ended by itself (its calls are bounded) if the test did not wait for it.
+    ~TUtilisateurPendantLeCycle()
+    {
+        if (Fil.joinable())
+            Fil.join();
+    }
+    TUtilisateurPendantLeCycle(const TUtilisateurPendantLeCycle &) = delete;
+    TUtilisateurPendantLeCycle &operator=(const TUtilisateurPendantLeCycle &) = delete;
+
+    // Serves the window until the user's thread has ended, then joins it: success, or what went wrong.
+    ::testing::AssertionResult Attend()
+    {
+        const bool fini = PompeJusqua([this] { return Fini.load(); }, 30000);
+        Fil.join();
+        if (!fini)
+            return ::testing::AssertionFailure() << "le fil de l'utilisateur n'a pas fini";
+        if (!Echec.empty())
+            return ::testing::AssertionFailure() << Echec;
+        return ::testing::AssertionSuccess();
+    }
 
   private:
+    // The first row's image, asked of the list with a bounded call; -1 when it did not answer.
+    int ImagePremiereLigne() const
+    {
+        LVITEMA item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = 0;
+        DWORD_PTR r = 0;
+        if (!::SendMessageTimeoutA(Liste, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item), SMTO_NORMAL, 1000, &r) ||
+            r == 0)
+            return -1;
+        return item.iImage;
+    }
+    void Termine(std::string echec)
+    {
+        Echec = std::move(echec);
+        Fini = true;
+    }
+
+    const HWND Liste;
+    std::string Echec; // written before Fini is set, read after it is seen
+    std::atomic<bool> Fini{false};
     std::thread Fil;
 };
 
@@ -197,17 +254,18 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleLigneDecocheeAvantLaFinDuCycleNeRedem
     TForm1 &f = OuvreEtAttendPremierCycle({GetParam(), "/panne-generale", EcritDomaines({"127.0.6.101", "127.0.6.102"})});
     ASSERT_EQ(LignesCycle().size(), 1u);
     AvanceHorloge(121);
-    {
-        const TUtilisateurPendantLeCycle utilisateur(f, lent, [](TForm1 &g) {
-            LVITEMA etat{};
-            etat.stateMask = LVIS_STATEIMAGEMASK;
-            etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
-            DWORD_PTR r = 0;
-            ::SendMessageTimeoutA(g.ListViewServeurs.Handle(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&etat),
-                                  SMTO_ABORTIFHUNG, 5000, &r);
-        });
-        Cycle();
-    }
+    std::atomic<bool> decochee{false};
+    TUtilisateurPendantLeCycle utilisateur(f, lent, [&decochee](TForm1 &g) {
+        LVITEMA etat{};
+        etat.stateMask = LVIS_STATEIMAGEMASK;
+        etat.state = INDEXTOSTATEIMAGEMASK(1); // unchecked
+        DWORD_PTR r = 0;
+        decochee = ::SendMessageTimeoutA(g.ListViewServeurs.Handle(), LVM_SETITEMSTATE, 0,
+                                         reinterpret_cast<LPARAM>(&etat), SMTO_NORMAL, 5000, &r) != 0;
+    });
+    Cycle();
+    ASSERT_TRUE(utilisateur.Attend());
+    ASSERT_TRUE(decochee);
     EXPECT_FALSE(f.ListViewServeurs.Coche(0));
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
     EXPECT_EQ(LignesDepuis(1).size(), 0u) << ::testing::PrintToString(LignesDepuis(1));
@@ -225,10 +283,12 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleFermeturePendantLeCycleNeLanceRien)
     AvanceHorloge(121);
     const HWND h = f.Handle();
     {
-        const TUtilisateurPendantLeCycle utilisateur(f, lent, [h](TForm1 &) { ::PostMessageA(h, WM_CLOSE, 0, 0); });
+        TUtilisateurPendantLeCycle utilisateur(f, lent, [h](TForm1 &) { ::PostMessageA(h, WM_CLOSE, 0, 0); });
         // The window runs the cycle itself, as its timer would, and goes once the cycle has unwound.
         ::PostMessageA(h, WM_TIMER, TForm1::IdTimerDog, 0);
-        ASSERT_TRUE(PompeJusqua([&f] { return f.Handle() == nullptr; }, 30000));
+        const bool partie = PompeJusqua([&f] { return f.Handle() == nullptr; }, 30000);
+        ASSERT_TRUE(utilisateur.Attend());
+        ASSERT_TRUE(partie);
     }
     OublieQuitter();
     // Any restart thread would have run its procedure by now.
