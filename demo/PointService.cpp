@@ -23,6 +23,8 @@ struct TConnexionService
     TSocket Prise;
     std::string Entree;             // bytes not yet framed into a message
     std::vector<uint32_t> Reponses; // tick counts at which answers are due
+    uint32_t Acceptee = 0;          // tick count at which it was accepted
+    bool Demandee = false;          // a request came on it
 };
 
 void NonHeritable(SOCKET s) noexcept
@@ -201,6 +203,7 @@ void TPointService::Sert() noexcept
                     try {
                         auto c = std::make_unique<TConnexionService>();
                         c->Prise = std::move(nouvelle);
+                        c->Acceptee = ::GetTickCount();
                         connexions.push_back(std::move(c));
                     } catch (const std::exception &) {
                     }
@@ -223,6 +226,7 @@ void TPointService::Sert() noexcept
                         uint32_t demandes = 0;
                         garde = Decoupe(*c, demandes, Options);
                         Demandes += demandes;
+                        c->Demandee = c->Demandee || demandes != 0;
                     } catch (const std::exception &) {
                         garde = false;
                     }
@@ -233,6 +237,9 @@ void TPointService::Sert() noexcept
                 c->Reponses.erase(c->Reponses.begin());
                 garde = Repond(c->Prise.get(), Options);
             }
+            // A client too slow to ask is given up, as a busy service gives up idle connections.
+            if (garde && Options.PatienceMs != 0 && !c->Demandee && ::GetTickCount() - c->Acceptee > Options.PatienceMs)
+                garde = false;
             if (!garde)
                 c->Prise.reset();
         }

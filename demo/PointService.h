@@ -31,6 +31,7 @@ struct TOptionsPointService
     bool FermeApresReponse = false;
     bool AnnonceSansDonnees = false; // the header announces two payloads of the largest size, none follows
     uint32_t ReponsesEnTrop = 0;     // copies of each answer sent unasked right after it
+    uint32_t PatienceMs = 0;         // a connection that sends no request within this time is closed (0: never)
 };
 
 // The key-line text answered for these options.

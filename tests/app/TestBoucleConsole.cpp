@@ -2,12 +2,14 @@
 // is still asked at every cycle, the window answers, and a close ends it.
 #include "tests/app/TestFenetreOutils.h"
 
+#include "app/CycleSurveillance.h"
 #include "app/SurveilleUnServeur.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "platform/ClientSocketWinsock.h"
 #include "platform/UiApplication.h"
 #include "protocol/GetInfoServeur.h"
+#include "tests/FileInondee.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -164,4 +166,27 @@ TEST_F(TestBoucleConsole, DesPairsQuiInondentNArretentNiLaSurveillanceNiLaFenetr
         OublieQuitter();
         ::DeleteFileA(Log().c_str());
     }
+}
+
+TEST_F(TestBoucleConsole, UneFileQuiNeSeVideJamaisNeRetientPasLesEvenementsDesRequetes)
+{
+    // When the cycle starts, 8000 messages of another window of the thread are queued, 2 ms each: 16 s of them, and
+    // each one handled posts another. The server's events land behind them. The server gives up a connection on which
+    // no request came within 8 s, as a busy service does; it still gets its request and answers: while the queue
+    // stays full, each query in flight has its own events handled now and then, not only once its deadline has passed.
+    TOptionsPointService patient;
+    patient.PatienceMs = 8000;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre("127.0.3.45", 5010, patient), 0u);
+    TForm1 &f = Ouvre({"/simultanes:2", EcritDomaines({"127.0.3.45"})}, 0);
+    f.TimerDog.Arrete();
+    {
+        TFileInondee flot(8000, 2);
+        const TGardeCycle garde(90000, "le premier cycle derrière la file pleine");
+        EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 60000));
+        flot.Arrete();
+    }
+    EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
+    EXPECT_TRUE(LignesCycle().empty()) << ::testing::PrintToString(LignesCycle());
+    EXPECT_EQ(pair.NombreDemandes(), 1u);
 }

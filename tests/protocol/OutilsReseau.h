@@ -3,6 +3,7 @@
 #include "common/Possede.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/AttendCondition.h"
+#include "tests/FileInondee.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

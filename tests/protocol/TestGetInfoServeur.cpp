@@ -262,6 +262,30 @@ TEST(DemandeInfoSansAttente, ReponseArriveePendantUnePauseNEstPasEnRetard)
     EXPECT_EQ(info.DateService, "16/12/2026 09:00:00");
 }
 
+TEST(DemandeInfoSansAttente, ReponseArriveeDerriereUneFileInondeeNEstPasEnRetard)
+{
+    // The reply comes while this thread is held up past the reply time-out, and lands behind hundreds of other
+    // messages: the step's pass over the queue is cut short before it gets there. Judged at its deadline, the request
+    // first handles its own socket's events: the reply came in time.
+    TOptionsPointService options;
+    options.DateService = "17/12/2026 09:00:00";
+    options.Retard = 300;
+    TPointService pair;
+    ASSERT_EQ(pair.Demarre(Adresse(86), 5010, options), 0u);
+    TGetInfoServeur info(0);
+    bool fini = false;
+    info.LanceDemande(Adresse(86), 1000, 5000, [&fini] { fini = true; });
+    ASSERT_EQ(AttendCondition(5000, 0, [&] { return pair.NombreDemandes() == 1; }), Code::Succes);
+    ASSERT_FALSE(fini);
+    // Queued before the reply comes, 300 ms after the request.
+    const TFileInondee flot(300, 1);
+    ::Sleep(2500);
+    ASSERT_TRUE(EtapeDemandes({&info}));
+    EXPECT_TRUE(fini);
+    EXPECT_EQ(info.ResultatDemande(), Code::Succes);
+    EXPECT_EQ(info.DateService, "17/12/2026 09:00:00");
+}
+
 TEST(DemandeInfoSansAttente, SansReponseAuDelaDuDelai1460)
 {
     TOptionsPointService options;

@@ -102,44 +102,6 @@ class Resolution : public ::testing::Test
     }
 };
 
-// A window that always has one message of its own waiting, each taking 1 ms: passes are cut, and whatever is queued
-// behind its messages waits its turn.
-class TFlot
-{
-  public:
-    TFlot()
-    {
-        WNDCLASSA classe{};
-        classe.lpfnWndProc = &Procedure;
-        classe.hInstance = ::GetModuleHandleA(nullptr);
-        classe.lpszClassName = "TestResolutionFlot";
-        ::RegisterClassA(&classe);
-        Fenetre = ::CreateWindowExA(0, "TestResolutionFlot", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    ::GetModuleHandleA(nullptr), nullptr);
-        ::SetWindowLongPtrA(Fenetre, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        for (int i = 0; i < 200; ++i)
-            ::PostMessageA(Fenetre, WM_APP + 9, 0, 0);
-    }
-    ~TFlot()
-    {
-        Arret = true;
-        ::DestroyWindow(Fenetre);
-    }
-    std::atomic<bool> Arret{false};
-
-  private:
-    static LRESULT CALLBACK Procedure(HWND f, UINT m, WPARAM w, LPARAM l)
-    {
-        auto *moi = reinterpret_cast<TFlot *>(::GetWindowLongPtrA(f, GWLP_USERDATA));
-        if (m != WM_APP + 9 || moi == nullptr)
-            return ::DefWindowProcA(f, m, w, l);
-        ::Sleep(1);
-        if (!moi->Arret)
-            ::PostMessageA(f, WM_APP + 9, 0, 0);
-        return 0;
-    }
-    HWND Fenetre = nullptr;
-};
 } // namespace
 
 TEST_F(Resolution, LeSystemeResoutSansThreadEtSansLuiLesThreadsPrennentLeRelais)
@@ -215,7 +177,7 @@ TEST_F(Resolution, SonPropreResultatPrisMemeDerriereUneFileEncombree)
     TGetInfoServeur cible(0);
     bool fini = false;
     {
-        TFlot flot;
+        const TFileInondee flot(200, 1);
         for (int i = 0; i < 40; ++i) {
             autres.push_back(std::make_unique<TGetInfoServeur>(0));
             autres.back()->LanceDemande("autre-" + std::to_string(i) + ".test", 5000, 60000, [] {});
