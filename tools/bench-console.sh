@@ -4,9 +4,10 @@
 # CPU time between cycles, the memory with 2000 monitored rows, and the cycle that asks several servers at once
 # (/simultanes:N), ten thousand servers at once, the close of 10 000 open episodes, 1024 slow names
 # 10 000 refusing servers with and without /panne-generale, a maintenance file of 10 000 entries, and 10 000 rows
-# with and without the timeline strips (/frise).
+# with and without the timeline strips (/frise), peers that flood the console, a name service outage at 10 000 names,
+# and the strips' memory after a 24-hour outage of 10 000 rows.
 # VE_BENCH_MODES chooses among: demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance
-# frise. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
+# frise flot pannenoms frisememoire. The shipped 32-bit program wherever this machine runs 32-bit programs (VE_LARGEUR=64 measures
 # the x86-64 build).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,12 +25,13 @@ source "$VE_BUILD/wine-start.env"
 trap 'bash "$racine/tools/wine-stop.sh"' EXIT
 source tools/wine-env.sh
 bench="$(dirname "$VE_BUILD")/$VE_CONSTRUCTION/bin/BenchConsole.exe"
-for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance frise}; do
+for mode in ${VE_BENCH_MODES:-demarrage cycle memoire simultanes dixmille fermeture resolution panne maintenance frise flot pannenoms frisememoire}; do
     echo "== $mode"
-    if [ "$mode" = dixmille ]; then
+    if [ "$mode" = dixmille ] || [ "$mode" = pannenoms ] || [ "$mode" = flot ]; then
         # Thousands of endpoints served natively: from Wine each socket would also take a descriptor of the
         # wineserver's, which the console's own ten thousand connections already need.
-        coproc POINTS { exec python3 "$racine/tools/points-bench.py" 127.0.10:1:100:repond 127.0.11:1:20:muet; }
+        coproc POINTS { exec python3 "$racine/tools/points-bench.py" 127.0.10:1:100:repond 127.0.11:1:20:muet \
+                                     127.0.13:1:1:flot 127.0.13:2:2:bavard; }
         read -r pret <&"${POINTS[0]}"
         [ "$pret" = pret ] || { echo "points-bench.py n'a pas demarre"; exit 1; }
         "$VE_WINE" "$bench" "$mode"

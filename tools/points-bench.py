@@ -4,7 +4,10 @@
 A Wine process holds each of its sockets twice (in itself and in the wineserver), so thousands of endpoints served
 from Wine would take as many file descriptors again from the wineserver; served from here they cost it nothing.
 
-    points-bench.py PREFIXE:PREMIER:DERNIER:MODE ...   (MODE: repond, or muet: accepts, reads, never answers)
+    points-bench.py PREFIXE:PREMIER:DERNIER:MODE ...   (MODE: repond; muet: accepts, reads, never answers;
+                                                        flot: answers a request with bytes that never make a message,
+                                                        without end; bavard: answers, then sends the same answer
+                                                        again and again, unasked, until the connection goes)
 
 listens on port 5010 of PREFIXE.PREMIER to PREFIXE.DERNIER (127.0.10:1:100:repond), prints "pret" once every
 listener is up, and serves until its standard input closes.
@@ -20,6 +23,8 @@ REPONSE = 18586
 TEXTE = (b"W=5;1;2600\r\nV=3;2\r\nv=7\r\nD=16/12/2026 09:30:00\r\nL=Zarazururaz\r\nR=C:\\Zarazururaz\r\n"
          b"I=Service de banc\r\n6=1\r\n")
 REPONSE_OCTETS = struct.pack("<6i", MAGIQUE, REPONSE, 0, 0, len(TEXTE), 0) + TEXTE
+DECHETS = b"\xab" * 65536
+BAVARDAGE = REPONSE_OCTETS * (65536 // len(REPONSE_OCTETS))
 
 
 def main():
@@ -37,10 +42,18 @@ def main():
     print("pret", flush=True)
     entrees = {}
     while True:
-        for cle, _ in selecteur.select():
+        for cle, evenements in selecteur.select():
             role, mode = cle.data
             if role == "fin":
                 return
+            if role == "connexion" and evenements & selectors.EVENT_WRITE:
+                # A flood, for as long as the client keeps the connection.
+                try:
+                    cle.fileobj.send(DECHETS if mode == "flot" else BAVARDAGE)
+                except OSError:
+                    pass
+                if not evenements & selectors.EVENT_READ:
+                    continue
             if role == "ecoute":
                 try:
                     connexion, _ = cle.fileobj.accept()
@@ -72,6 +85,8 @@ def main():
                         connexion.sendall(REPONSE_OCTETS)
                     except OSError:
                         pass
+                elif commande == DEMANDE and mode in ("flot", "bavard"):
+                    selecteur.modify(connexion, selectors.EVENT_READ | selectors.EVENT_WRITE, cle.data)
             entrees[connexion] = tampon
 
 

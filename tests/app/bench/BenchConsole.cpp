@@ -13,6 +13,13 @@
 //                            sent to the window, the lines' order; private memory at /simultanes:1024. The answering
 //                            and silent endpoints (127.0.10.1-100, 127.0.11.1-20) are served natively by
 //                            tools/points-bench.py, started by tools/bench-console.sh
+//   BenchConsole flot       peers that flood the console (127.0.13.1-2, served natively) run by the program's own
+//                            loop: the longest wait of a message sent to the window, the other servers asked at every
+//                            cycle, the close's length; against nothing listening there
+//   BenchConsole pannenoms  10 000 names at /simultanes:1024: the first cycle when the name service fails each name
+//                            after 12 s, never answers, or answers in 2 s, against 10 000 silent servers
+//   BenchConsole frisememoire  10 000 rows with /frise after 6 cycles and after a 24-hour outage of all of them on
+//                            the test clock, against the same without /frise
 // Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
 // once figures (port 5010); the scratch folder is the Personal folder meanwhile.
 #include "app/CycleSurveillance.h"
@@ -34,6 +41,8 @@
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"
 #include "protocol/GetIP.h"
+#include "protocol/ResolutionAsynchrone.h"
+#include "platform/UiApplication.h"
 #include "recovery/ThreadRedemarrer.h"
 
 #include <windows.h>
@@ -45,6 +54,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -956,6 +966,165 @@ int Resolution(const std::string &dossier)
     RemplaceResolveur(nullptr);
     return 0;
 }
+
+
+// Peers that flood the console on port 5010 (served by tools/points-bench.py: 127.0.13.1 answers a request with bytes
+// that are no message, without end; 127.0.13.2 answers, then repeats its answer unasked, without end) and two servers
+// that answer, the console run by the program's own loop for 45 s (five cycles of 10 s): the longest wait of a message
+// sent to the window, how many cycles asked the answering servers, and how long the close takes once posted; against
+// the same console with nothing listening on the flooders' addresses.
+int Flot(const std::string &dossier)
+{
+    for (const char *simultanes : {"/simultanes:1", "/simultanes:4"}) {
+        for (const bool avecFlot : {true, false}) {
+            ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+            ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+            TPointService premier, second;
+            if (premier.Demarre("127.0.13.11", 5010, {}) != 0 || second.Demarre("127.0.13.12", 5010, {}) != 0)
+                return 1;
+            const std::string liste =
+                EcritListe(dossier, "Flot", {avecFlot ? "127.0.13.1" : "127.0.13.3", avecFlot ? "127.0.13.2" : "127.0.13.4",
+                                             "127.0.13.11", "127.0.13.12"});
+            TForm1 form({simultanes, liste});
+            if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+                return 1;
+            const HWND h = form.Handle();
+            TSondeReponse sonde(h);
+            LARGE_INTEGER fermeture{}, fin{};
+            std::thread guet([h, &fermeture] {
+                ::Sleep(45000);
+                ::QueryPerformanceCounter(&fermeture);
+                ::PostMessageA(h, WM_CLOSE, 0, 0);
+            });
+            (void)TUiApplication().Execute();
+            ::QueryPerformanceCounter(&fin);
+            guet.join();
+            const double pire = sonde.Arrete();
+            std::printf("%s, %s : plus longue attente d'un message %.0f ms (objectif <= 250 ms), serveurs qui "
+                        "repondent interroges %u et %u fois en 45 s, fermeture %.0f ms apres son envoi\n",
+                        simultanes, avecFlot ? "deux pairs qui inondent" : "sans flot (refus)", pire,
+                        premier.NombreDemandes(), second.NombreDemandes(), Secondes(fermeture, fin) * 1000);
+            Pompe(200);
+        }
+    }
+    return 0;
+}
+
+// A name service outage at 10 000 names (/simultanes:1024): the first cycle's length when the name service fails
+// each name after 12 s, when it never answers, and when it answers each in 2 s (names of answering servers), against
+// 10 000 silent servers given by their address (tools/points-bench.py, 127.0.11.1-20), as every name of a domain
+// whose servers all hang would be. The system's lookup is stood in for by timers: as with the system's own, no thread
+// waits for a name.
+struct TRechercheBench
+{
+    TFinRechercheSysteme Fin;
+    uint32_t Code = 0;
+    std::string Adresse;
+    HANDLE Minuterie = nullptr;
+};
+std::atomic<uint32_t> RetardRechercheMs{0};
+std::atomic<uint32_t> CodeRecherche{0};
+std::atomic<uint32_t> RecherchesCommencees{0};
+std::atomic<uint32_t> RecherchesSimultanees{0};
+std::atomic<uint32_t> RecherchesSimultaneesMax{0};
+std::mutex VerrouJamais;
+std::vector<TFinRechercheSysteme> Jamais;
+
+void CALLBACK FinRechercheBench(void *contexte, BOOLEAN)
+{
+    auto *r = static_cast<TRechercheBench *>(contexte);
+    --RecherchesSimultanees;
+    r->Fin(r->Code, r->Adresse);
+    // Freed by the timer queue's own thread once this callback has returned.
+    (void)::DeleteTimerQueueTimer(nullptr, r->Minuterie, nullptr);
+}
+
+uint32_t RechercheBench(const std::string &nom, TFinRechercheSysteme fin) noexcept
+{
+    try {
+        ++RecherchesCommencees;
+        const uint32_t n = ++RecherchesSimultanees;
+        for (uint32_t vu = RecherchesSimultaneesMax; n > vu && !RecherchesSimultaneesMax.compare_exchange_weak(vu, n);) {
+        }
+        if (RetardRechercheMs == 0) {
+            const std::lock_guard<std::mutex> garde(VerrouJamais);
+            Jamais.push_back(std::move(fin));
+            return 0;
+        }
+        auto *r = new TRechercheBench;
+        r->Fin = std::move(fin);
+        r->Code = CodeRecherche;
+        // The names of answering servers: 127.0.10.1 to 127.0.10.100 by their number.
+        const size_t tiret = nom.find('-');
+        r->Adresse = "127.0.10." + std::to_string(1 + std::stoi(nom.substr(tiret + 1)) % 100);
+        if (!::CreateTimerQueueTimer(&r->Minuterie, nullptr, &FinRechercheBench, r, RetardRechercheMs, 0,
+                                     WT_EXECUTEONLYONCE))
+            return ::GetLastError();
+        return 0;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+int PanneDeNoms(const std::string &dossier)
+{
+    std::vector<std::string> noms, muets;
+    for (int i = 0; i < 10000; ++i) {
+        noms.push_back("srv-" + std::to_string(i) + ".bench");
+        muets.push_back("127.0.11." + std::to_string(1 + i % 20));
+    }
+    const std::string listeNoms = EcritListe(dossier, "DixMilleNoms", noms);
+    const std::string listeMuets = EcritListe(dossier, "DixMilleMuets", muets);
+    TResolutionAsynchrone::RemplaceRechercheSysteme(&RechercheBench);
+    const struct
+    {
+        const char *Titre;
+        const std::string &Liste;
+        uint32_t RetardMs, Code;
+    } cas[] = {
+        {"10 000 serveurs muets donnes par leur adresse", listeMuets, 0, 0},
+        {"10 000 noms que le service de noms fait echouer en 12 s chacun", listeNoms, 12000, WSATRY_AGAIN},
+        {"10 000 noms auxquels le service de noms ne repond jamais", listeNoms, 0, 0},
+        {"10 000 noms que le service de noms resout en 2 s chacun", listeNoms, 2000, 0},
+    };
+    for (const auto &c : cas) {
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+        {
+            const std::lock_guard<TVerrouStations> garde(VerrouStations);
+            Stations.clear();
+        }
+        RetardRechercheMs = c.RetardMs;
+        CodeRecherche = c.Code;
+        RecherchesCommencees = 0;
+        RecherchesSimultaneesMax = RecherchesSimultanees.load();
+        const uint32_t threadsAvant = ThreadsDuProcessus();
+        TForm1 form({"/simultanes:1024", c.Liste});
+        if (form.Cree(SW_SHOWNOACTIVATE) != 0)
+            return 1;
+        form.TimerDog.Arrete();
+        form.CheckBoxRedemarrer.DefinitCochee(false);
+        form.CheckBoxRedemarrerClick();
+        TSondeReponse sonde(form.Handle());
+        LARGE_INTEGER debut, fin;
+        ::QueryPerformanceCounter(&debut);
+        Pompe(0); // the first cycle
+        ::QueryPerformanceCounter(&fin);
+        const double pire = sonde.Arrete();
+        size_t enErreur = 0;
+        for (int ligne = 0; ligne < form.ListViewServeurs.NombreLignes(); ++ligne)
+            enErreur += form.Surveillant(ligne)->NbErreurs != 0 ? 1 : 0;
+        std::printf("%s : premier cycle %.1f s, %zu serveurs en erreur, %u recherches de noms (%u au plus a la fois), "
+                    "%u threads de plus qu'avant la fenetre a la fin, plus longue attente d'un message %.0f ms\n",
+                    c.Titre, Secondes(debut, fin), enErreur, RecherchesCommencees.load(),
+                    RecherchesSimultaneesMax.load(), ThreadsDuProcessus() - std::min(threadsAvant, ThreadsDuProcessus()),
+                    pire);
+        form.Detruit();
+        Pompe(0);
+    }
+    TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
+    return 0;
+}
 } // namespace
 
 namespace {
@@ -1087,6 +1256,81 @@ int FriseDixMille(const std::string &dossier)
     TThreadRedemarrer::RemplaceProcedure(nullptr);
     return 0;
 }
+
+// The strips' memory: 10 000 refusing rows with /frise after their first 6 cycles, then after a 24-hour outage of all
+// of them simulated on the test clock (a failure noted every 10 s, a restart attempt every 180 s, at the strips' own
+// pace); against the same console without /frise after its first 6 cycles.
+int FriseMemoire(const std::string &dossier)
+{
+    std::vector<std::string> serveurs;
+    for (int i = 0; i < 10000; ++i)
+        serveurs.push_back("127.1." + std::to_string(i / 250) + "." + std::to_string(1 + i % 250));
+    const std::string liste = EcritListe(dossier, "DixMilleFrise", serveurs);
+    TThreadRedemarrer::RemplaceProcedure(&RedemarrageVide);
+    RemplaceSourceDateHeure(&HorlogeDuBench);
+    for (const bool avecFrise : {false, true}) {
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
+        ::DeleteFileA((dossier + "\\VavovirudEzedivu.csv").c_str());
+        HorlogeBench = DateHeureLocale();
+        std::vector<std::string> arguments = {"/simultanes:1024", liste};
+        if (avecFrise)
+            arguments.insert(arguments.begin(), "/frise");
+        const size_t avant = MemoirePrivee();
+        auto form = std::make_unique<TForm1>(arguments);
+        if (form->Cree(SW_SHOWNOACTIVATE) != 0)
+            return 1;
+        form->TimerDog.Arrete();
+        form->CheckBoxRedemarrer.DefinitCochee(false);
+        form->CheckBoxRedemarrerClick();
+        Pompe(0); // the first cycle
+        for (int c = 1; c < 6; ++c) {
+            HorlogeBench += 10.0 / 86400.0;
+            form->TimerDogTimer();
+            Pompe(0);
+        }
+        const int n = form->ListViewServeurs.NombreLignes();
+        const auto octetsFrises = [&form, n] {
+            size_t octets = 0;
+            for (int ligne = 0; ligne < n; ++ligne)
+                octets += form->Surveillant(ligne)->Frise.Octets();
+            return static_cast<double>(octets) / n;
+        };
+        const size_t apres6 = MemoirePrivee();
+        std::printf("10 000 lignes%s apres 6 cycles : memoire privee ajoutee %.1f Mo (%.0f octets par ligne), frises "
+                    "%.0f octets par ligne\n",
+                    avecFrise ? " /frise" : "", static_cast<double>(apres6 - std::min(avant, apres6)) / 1048576.0,
+                    static_cast<double>(apres6 - std::min(avant, apres6)) / n, octetsFrises());
+        if (avecFrise) {
+            // Every row fails for 24 hours, seen every 10 s, a restart attempted every 180 s.
+            LARGE_INTEGER d, f;
+            ::QueryPerformanceCounter(&d);
+            int64_t t = static_cast<int64_t>(TicksMonotones());
+            for (int pas = 1; pas <= 24 * 360; ++pas) {
+                t += 10000;
+                for (int ligne = 0; ligne < n; ++ligne) {
+                    TFrise &frise = form->Surveillant(ligne)->Frise;
+                    (void)frise.Note(*form->Frise, t, TEtatFrise::Echec, 10061, true, 10000);
+                    if (pas % 18 == 0)
+                        (void)frise.Note(*form->Frise, t, TEtatFrise::Redemarrage, 0, true, 10000);
+                }
+            }
+            ::QueryPerformanceCounter(&f);
+            const size_t apres24 = MemoirePrivee();
+            std::printf("10 000 lignes /frise apres une panne de 24 h de toutes (simulee en %.1f s) : memoire privee "
+                        "ajoutee %.1f Mo (%.0f octets par ligne), frises %.0f octets par ligne\n",
+                        Secondes(d, f), static_cast<double>(apres24 - std::min(avant, apres24)) / 1048576.0,
+                        static_cast<double>(apres24 - std::min(avant, apres24)) / n, octetsFrises());
+        }
+        ::SendMessageA(form->Handle(), WM_CLOSE, 0, 0);
+        Pompe(0);
+        form.reset();
+        ::Sleep(1000);
+    }
+    RemplaceSourceDateHeure(nullptr);
+    TThreadRedemarrer::RemplaceProcedure(nullptr);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -1115,7 +1359,13 @@ int main(int argc, char **argv)
         return MaintenanceDixMille(dossier);
     if (mode == "frise")
         return FriseDixMille(dossier);
+    if (mode == "flot")
+        return Flot(dossier);
+    if (mode == "frisememoire")
+        return FriseMemoire(dossier);
+    if (mode == "pannenoms")
+        return PanneDeNoms(dossier);
     std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution|"
-              "panne|maintenance|frise");
+              "panne|maintenance|frise|flot|pannenoms|frisememoire");
     return 2;
 }
