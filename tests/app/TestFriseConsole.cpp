@@ -335,6 +335,32 @@ TEST_F(TestFriseConsole, UneLigneDecocheeLaisseSonTempsGris)
     repond.Arrete();
 }
 
+TEST_F(TestFriseConsole, UnSautDeLHeureLocaleNeVideNiNeGriseLaFrise)
+{
+    // A server that answers at every cycle, 20 s apart; between two cycles the local clock jumps: summer time and
+    // back, a clock 2 days fast set right, a clock set 5 hours forward by hand. No time passes in a jump: the strip
+    // keeps the 80 s it watched as one green run, up to its newest bucket.
+    TPointService repond;
+    ASSERT_EQ(repond.Demarre("127.0.22.8", 5010, {}), 0u);
+    OuvreEtAttendPremierCycle({EcritDomaines({"127.0.22.8"}), "/frise:1"}, 20000);
+    for (const double saut : {3600.0, -3600.0, -2 * 86400.0, 5 * 3600.0}) {
+        AvanceHorloge(10);
+        Cycle();
+        DecaleHorlogeLocale(saut);
+        AvanceHorloge(10);
+        Cycle();
+    }
+    ::UpdateWindow(Form->ListViewServeurs.Handle());
+    const TCaptureListe capture(Form->ListViewServeurs.Handle());
+    const RECT cellule = Cellule(0);
+    const auto suites = capture.Suites(cellule);
+    ASSERT_EQ(TCaptureListe::Lettres(suites), "GV");
+    // One hour in 80 buckets of 45 s: 80 s of watch cover at least 2 of them, up to the cell's right margin.
+    const int largeurSeau = (cellule.right - cellule.left - 2) / 80;
+    EXPECT_LE(suites[1].second, cellule.right - 1 - 2 * largeurSeau);
+    repond.Arrete();
+}
+
 TEST_F(TestFriseConsole, LaNuitDeLHistoriqueAuDemarrage)
 {
     const TDateHeure maintenant = Maintenant();
