@@ -34,6 +34,9 @@ void *operator new(size_t taille)
         return p;
     throw std::bad_alloc();
 }
+// Whatever the compiler sees of the pairs above, every block here comes from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept
 {
     std::free(p);
@@ -42,6 +45,7 @@ void operator delete(void *p, size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 // A name service that answers every name at once with one address, except the names starting with "retenu", which

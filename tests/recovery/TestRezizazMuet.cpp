@@ -45,16 +45,16 @@ TEST_F(RezizazMuet, AccepteSansRepondreUneFoisPuisRepondApresRedemarrage)
               ERROR_SUCCESS);
     EXPECT_EQ(RegQueryValueExA(cle.get(), "MuetUneFois", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
 
-    // The console's own request: connected at once, then no answer within the reply time-out.
+    // The console's own request: connected at once, then no answer within the reply time-out, which closes the
+    // connection: the service accepted it.
     TGetInfoServeur info(0);
     EXPECT_EQ(info.DemandeInfo(Adresse, 1500, 5000), Code::DelaiDepasse);
-    EXPECT_TRUE(info.Client.Active());
+    EXPECT_FALSE(info.Client.Active());
+    EXPECT_EQ(info.Client.DerniereErreur, 0);
 
     ASSERT_EQ(ArreteService(NomService.c_str(), false, nullptr), 0u);
     ASSERT_TRUE(AttendEtat(NomService, SERVICE_STOPPED, 8000));
     Demarre();
-    // A new client: this thread pumped no message since the stop, so the first one has not yet seen its
-    // connection closed (the console's window, which pumps all along, sees it at once).
     TGetInfoServeur apres(0);
     EXPECT_EQ(apres.DemandeInfo(Adresse, 5000, 5000), Code::Succes);
     EXPECT_EQ(apres.DateService, parametres.DateService);
