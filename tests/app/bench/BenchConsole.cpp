@@ -545,6 +545,13 @@ class TSondeReponse
     {
     }
     ~TSondeReponse() { Arrete(); }
+    // From another thread, while the window's thread handles its messages: the probe ends, what it measured kept.
+    void Cesse()
+    {
+        Fin = true;
+        while (!Fini)
+            ::Sleep(1);
+    }
     // The window's thread calls this: it keeps handling messages until the probe has ended, or a probe sent just
     // before would wait for it until its own time-out.
     double Arrete()
@@ -991,8 +998,10 @@ int Flot(const std::string &dossier)
             const HWND h = form.Handle();
             TSondeReponse sonde(h);
             LARGE_INTEGER fermeture{}, fin{};
-            std::thread guet([h, &fermeture] {
+            std::thread guet([h, &fermeture, &sonde] {
                 ::Sleep(45000);
+                // The close is timed on its own: Wine takes 2 s to let a shown window go, whatever the window does.
+                sonde.Cesse();
                 ::QueryPerformanceCounter(&fermeture);
                 ::PostMessageA(h, WM_CLOSE, 0, 0);
             });
@@ -1066,28 +1075,44 @@ uint32_t RechercheBench(const std::string &nom, TFinRechercheSysteme fin) noexce
     }
 }
 
+// The name service on a thread: it fails each name after 12 s.
+uint32_t ResolveurEchecDouze(const std::string &, std::string &)
+{
+    ::Sleep(12000);
+    return WSATRY_AGAIN;
+}
+
 int PanneDeNoms(const std::string &dossier)
 {
-    std::vector<std::string> noms, muets;
-    for (int i = 0; i < 10000; ++i) {
-        noms.push_back("srv-" + std::to_string(i) + ".bench");
+    // Names of each case of their own: a name still being looked up from an earlier case would be joined, not asked.
+    const auto listeDeNoms = [&dossier](const std::string &cas, int nombre) {
+        std::vector<std::string> noms;
+        for (int i = 0; i < nombre; ++i)
+            noms.push_back("srv-" + std::to_string(i) + "." + cas + ".bench");
+        return EcritListe(dossier, "Noms" + cas, noms);
+    };
+    std::vector<std::string> muets;
+    for (int i = 0; i < 10000; ++i)
         muets.push_back("127.0.11." + std::to_string(1 + i % 20));
-    }
-    const std::string listeNoms = EcritListe(dossier, "DixMilleNoms", noms);
     const std::string listeMuets = EcritListe(dossier, "DixMilleMuets", muets);
     TResolutionAsynchrone::RemplaceRechercheSysteme(&RechercheBench);
     const struct
     {
         const char *Titre;
-        const std::string &Liste;
+        std::string Liste;
         uint32_t RetardMs, Code;
+        bool ThreadsAMoi; // the name service on threads of the console's, as where the system has no lookup of its own
     } cas[] = {
-        {"10 000 serveurs muets donnes par leur adresse", listeMuets, 0, 0},
-        {"10 000 noms que le service de noms fait echouer en 12 s chacun", listeNoms, 12000, WSATRY_AGAIN},
-        {"10 000 noms auxquels le service de noms ne repond jamais", listeNoms, 0, 0},
-        {"10 000 noms que le service de noms resout en 2 s chacun", listeNoms, 2000, 0},
+        {"10 000 serveurs muets donnes par leur adresse", listeMuets, 0, 0, false},
+        {"10 000 noms que le service de noms fait echouer en 12 s chacun", listeDeNoms("echec", 10000), 12000,
+         WSATRY_AGAIN, false},
+        {"10 000 noms auxquels le service de noms ne repond jamais", listeDeNoms("jamais", 10000), 0, 0, false},
+        {"10 000 noms que le service de noms resout en 2 s chacun", listeDeNoms("lent", 10000), 2000, 0, false},
+        {"1024 noms que le service de noms fait echouer en 12 s chacun, sur 64 threads a la console", listeDeNoms("threads", 1024),
+         12000, WSATRY_AGAIN, true},
     };
     for (const auto &c : cas) {
+        RemplaceResolveur(c.ThreadsAMoi ? &ResolveurEchecDouze : nullptr);
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
         {
@@ -1123,6 +1148,7 @@ int PanneDeNoms(const std::string &dossier)
         Pompe(0);
     }
     TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
+    RemplaceResolveur(nullptr);
     return 0;
 }
 } // namespace
@@ -1260,7 +1286,7 @@ int FriseDixMille(const std::string &dossier)
 // The strips' memory: 10 000 refusing rows with /frise after their first 6 cycles, then after a 24-hour outage of all
 // of them simulated on the test clock (a failure noted every 10 s, a restart attempt every 180 s, at the strips' own
 // pace); against the same console without /frise after its first 6 cycles.
-int FriseMemoire(const std::string &dossier)
+int FriseMemoire(const std::string &dossier, bool avecFrise)
 {
     std::vector<std::string> serveurs;
     for (int i = 0; i < 10000; ++i)
@@ -1268,7 +1294,7 @@ int FriseMemoire(const std::string &dossier)
     const std::string liste = EcritListe(dossier, "DixMilleFrise", serveurs);
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageVide);
     RemplaceSourceDateHeure(&HorlogeDuBench);
-    for (const bool avecFrise : {false, true}) {
+    {
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.csv").c_str());
@@ -1331,6 +1357,25 @@ int FriseMemoire(const std::string &dossier)
     TThreadRedemarrer::RemplaceProcedure(nullptr);
     return 0;
 }
+
+// Each case in a process of its own: memory a first case freed would make the second look smaller.
+int FriseMemoireProcessus()
+{
+    char chemin[MAX_PATH]{};
+    ::GetModuleFileNameA(nullptr, chemin, MAX_PATH);
+    for (const char *cas : {"frisememoire-sans", "frisememoire-avec"}) {
+        std::string ligne = "\"" + std::string(chemin) + "\" " + cas;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        TInfoProcessus p;
+        if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+            return 1;
+        p.Prend(pi);
+        ::WaitForSingleObject(p.Processus.get(), INFINITE);
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -1362,7 +1407,9 @@ int main(int argc, char **argv)
     if (mode == "flot")
         return Flot(dossier);
     if (mode == "frisememoire")
-        return FriseMemoire(dossier);
+        return FriseMemoireProcessus();
+    if (mode == "frisememoire-sans" || mode == "frisememoire-avec")
+        return FriseMemoire(dossier, mode == "frisememoire-avec");
     if (mode == "pannenoms")
         return PanneDeNoms(dossier);
     std::puts("Usage : BenchConsole demarrage|cycle|memoire|simultanes|simultanes-cycle|dixmille|fermeture|resolution|"
