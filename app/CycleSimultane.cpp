@@ -5,7 +5,7 @@
 #include "app/FVavovirudEzedivu.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
 #include "protocol/AttendCondition.h"

@@ -1,10 +1,10 @@
 // The watch cycle: every checked server queried in row order, its row and monitor updated, events journaled.
 #include "app/CycleSurveillance.h"
 
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
-#include "app/SurveilleUnServeur.h"
-#include "app/TexteDuree.h"
+#include "watch/SurveilleUnServeur.h"
+#include "watch/TexteDuree.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "common/Ticks.h"

@@ -1,13 +1,13 @@
 #pragma once
 // The console's main window: the server list, the journal pane, the selection buttons, the restart switch and
 // the status bar; start-up, the watch cycle and the selection are its handlers.
-#include "app/AvisCycle.h"
-#include "app/EcritureMaintenance.h"
-#include "app/EtatGlobal.h"
-#include "app/Frise.h"
+#include "watch/AvisCycle.h"
+#include "watch/EcritureMaintenance.h"
+#include "watch/EtatGlobal.h"
+#include "watch/Frise.h"
 #include "app/JournalConsole.h"
-#include "app/MaintenanceConsole.h"
-#include "app/PanneGenerale.h"
+#include "watch/MaintenanceConsole.h"
+#include "watch/PanneGenerale.h"
 #include "env/GenreEvenement.h"
 #include "platform/UiBarreDesTaches.h"
 #include "platform/UiBarreEtat.h"

@@ -2,8 +2,8 @@
 // start-up, the drawing of the visible cells and the tooltip of a bucket.
 #include "app/FVavovirudEzedivu.h"
 #include "app/InfoBulleFrise.h"
-#include "app/LectureFrise.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/LectureFrise.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "env/FichierHistorique.h"

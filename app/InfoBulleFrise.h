@@ -1,6 +1,6 @@
 #pragma once
 // The tooltip of a strip's bucket: its time range and what happened in it.
-#include "app/Frise.h"
+#include "watch/Frise.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The restarts a cycle decides: started at once, or with /panne-generale kept for the cycle's end, where the general
 // outage rule holds them or lets them start.
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 

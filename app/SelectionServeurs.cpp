@@ -1,8 +1,8 @@
 // Which servers are monitored: the selection buttons, the selection file and the restart switch.
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
-#include "app/FichierSelection.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/FichierSelection.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/ComparaisonAscii.h"
 
 void TForm1::ButtonToutCocherClick()

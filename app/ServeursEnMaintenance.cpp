@@ -1,10 +1,10 @@
 // Servers under maintenance in the window: the file read at the start of each cycle, a row under maintenance left
 // out of the cycle, and the row's menu that writes the file away from the window thread.
 #include "app/CycleSurveillance.h"
-#include "app/EcritureMaintenance.h"
+#include "watch/EcritureMaintenance.h"
 #include "app/FVavovirudEzedivu.h"
-#include "app/SurveilleUnServeur.h"
-#include "app/TexteDuree.h"
+#include "watch/SurveilleUnServeur.h"
+#include "watch/TexteDuree.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "recovery/ThreadRedemarrer.h"

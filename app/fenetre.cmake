@@ -4,18 +4,15 @@ if(WIN32)
     add_library(app_fenetre STATIC
         ${CMAKE_CURRENT_LIST_DIR}/FVavovirudEzedivu.cpp
         ${CMAKE_CURRENT_LIST_DIR}/JournalConsole.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/MaintenanceConsole.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/EcritureMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSurveillance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/CycleSimultane.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RedemarragesDuCycle.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ServeursEnMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SelectionServeurs.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ImagesEtat.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/LectureFrise.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FriseConsole.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EtatExterieur.cpp)
-    target_link_libraries(app_fenetre PUBLIC app_noyau plateforme_ui commun env protocole recuperation)
+    target_link_libraries(app_fenetre PUBLIC app_noyau_pur surveillance plateforme_ui commun env protocole recuperation)
 
     add_executable(VavovirudEzedivu WIN32 ${CMAKE_CURRENT_LIST_DIR}/main.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VavovirudEzedivu.rc)

@@ -3,7 +3,7 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
 #include "platform/ClientSocketWinsock.h"

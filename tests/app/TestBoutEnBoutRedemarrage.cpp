@@ -5,7 +5,7 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"

@@ -4,8 +4,8 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/EtatConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Possede.h"
 #include "common/Textes.h"

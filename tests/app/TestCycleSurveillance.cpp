@@ -3,8 +3,8 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/EtatConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"

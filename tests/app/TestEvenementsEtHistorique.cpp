@@ -4,8 +4,8 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/MaintenanceConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/MaintenanceConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"

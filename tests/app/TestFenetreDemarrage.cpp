@@ -2,7 +2,7 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "common/Possede.h"
 #include "common/Textes.h"
 #include "env/FichierLog.h"

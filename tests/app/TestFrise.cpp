@@ -1,10 +1,10 @@
 // The timeline strip's ring of slots and its buckets, on a test clock (milliseconds), and the texts of the console's
 // state at a glance.
-#include "app/AvisCycle.h"
-#include "app/EtatGlobal.h"
-#include "app/Frise.h"
+#include "watch/AvisCycle.h"
+#include "watch/EtatGlobal.h"
+#include "watch/Frise.h"
 #include "app/InfoBulleFrise.h"
-#include "tests/app/HistoiresFrise.h"
+#include "tests/watch/HistoiresFrise.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // ends.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/EtatConsole.h"
-#include "app/MaintenanceConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/EtatConsole.h"
+#include "watch/MaintenanceConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Possede.h"
 #include "common/Textes.h"

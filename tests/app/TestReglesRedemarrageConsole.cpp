@@ -3,8 +3,8 @@
 // episode ends or the row or the switch is ticked again.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/EtatConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/EtatConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"

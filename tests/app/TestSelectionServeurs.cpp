@@ -3,7 +3,7 @@
 #include "tests/app/TestFenetreOutils.h"
 
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "common/Textes.h"
 
 #include <optional>

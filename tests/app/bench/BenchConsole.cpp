@@ -23,10 +23,10 @@
 // Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
 // once figures (port 5010); the scratch folder is the Personal folder meanwhile.
 #include "app/CycleSurveillance.h"
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
-#include "app/MaintenanceConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/MaintenanceConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
@@ -36,7 +36,7 @@
 #include "env/LectureHistorique.h"
 #include "env/LigneHistorique.h"
 #include "common/Textes.h"
-#include "app/LectureFrise.h"
+#include "watch/LectureFrise.h"
 #include "env/Maintenance.h"
 #include "platform/ClientSocketWinsock.h"
 #include "protocol/Entete.h"

@@ -1,4 +1,4 @@
-#include "app/ArgumentsConsole.h"
+#include "watch/ArgumentsConsole.h"
 
 #include "common/ComparaisonAscii.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The console's state at a glance, for its taskbar button and its notification-area icon: taken from what the last
 // cycle saw.
-#include "app/PanneGenerale.h"
+#include "watch/PanneGenerale.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // The restart rules that need no window: the general outage's hold and release, and the restart limit's count and
 // its doubling wait.
-#include "app/LimiteTentatives.h"
-#include "app/PanneGenerale.h"
-#include "tests/app/ImpressionBilan.h"
+#include "watch/LimiteTentatives.h"
+#include "watch/PanneGenerale.h"
+#include "tests/watch/ImpressionBilan.h"
 
 #include <gtest/gtest.h>
 

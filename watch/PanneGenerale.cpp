@@ -1,4 +1,4 @@
-#include "app/PanneGenerale.h"
+#include "watch/PanneGenerale.h"
 
 void AjouteAuBilan(TBilanCycle &bilan, TIssueTour issue) noexcept
 {

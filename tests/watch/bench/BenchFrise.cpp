@@ -4,8 +4,8 @@
 //   cycles every 10 s over 10 000 rows that fail with one code: ns per Note landing in the newest slot, and per Note
 //   that moves the ring on (the slot added at the packet's end, the packet rewritten once in 32 moves);
 //   a cell of 80 buckets drawn: its buckets read at once, against one bucket at a time; a bucket's tooltip.
-#include "app/Frise.h"
-#include "tests/app/HistoiresFrise.h"
+#include "watch/Frise.h"
+#include "tests/watch/HistoiresFrise.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/LectureFrise.h"
+#include "watch/LectureFrise.h"
 
 #include "common/Possede.h"
 #include "common/Textes.h"

@@ -1,6 +1,6 @@
-#include "app/SurveilleUnServeur.h"
+#include "watch/SurveilleUnServeur.h"
 
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 #include "common/CodesResultat.h"
 #include "common/ComparaisonAscii.h"
 #include "common/Horloge.h"

@@ -1,4 +1,4 @@
-#include "app/Frise.h"
+#include "watch/Frise.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // A cycle's report in a failed expectation: its two counts, not its bytes.
-#include "app/PanneGenerale.h"
+#include "watch/PanneGenerale.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "app/LimiteTentatives.h"
+#include "watch/LimiteTentatives.h"
 
 uint32_t DelaiApresTentative(uint32_t faites, bool doublement) noexcept
 {

@@ -1,3 +1,3 @@
-#include "app/EtatConsole.h"
+#include "watch/EtatConsole.h"
 
 bool RedemarrageActif = false;

@@ -1,4 +1,4 @@
-#include "app/TexteDuree.h"
+#include "watch/TexteDuree.h"
 
 std::string TexteDuree(uint32_t s)
 {

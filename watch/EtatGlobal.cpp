@@ -1,4 +1,4 @@
-#include "app/EtatGlobal.h"
+#include "watch/EtatGlobal.h"
 
 TEtatGlobal EtatGlobal(const TBilanCycle &bilan, bool redemarragesSuspendus) noexcept
 {

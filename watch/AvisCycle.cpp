@@ -1,4 +1,4 @@
-#include "app/AvisCycle.h"
+#include "watch/AvisCycle.h"
 
 namespace {
 std::string Noms(const std::vector<std::string> &serveurs, TConversionTexte mots)

@@ -1,4 +1,4 @@
-#include "app/FichierEntier.h"
+#include "watch/FichierEntier.h"
 
 #include <windows.h>
 

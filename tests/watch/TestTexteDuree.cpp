@@ -1,4 +1,4 @@
-#include "app/TexteDuree.h"
+#include "watch/TexteDuree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/MaintenanceConsole.h"
+#include "watch/MaintenanceConsole.h"
 
 #include "common/ComparaisonAscii.h"
 #include "common/DateHeure.h"

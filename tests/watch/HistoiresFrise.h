@@ -2,7 +2,7 @@
 // A row's history over a strip's whole span, noted as the console notes it, one check every 10 s: the cases whose
 // memory TestFrise bounds and BenchFrise prints. Each calls `suivi` after every cycle (or slot), so that the strip's
 // size is seen at every moment, not only at the end.
-#include "app/Frise.h"
+#include "watch/Frise.h"
 
 #include <algorithm>
 #include <cstdint>

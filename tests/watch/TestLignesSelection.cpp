@@ -1,4 +1,4 @@
-#include "app/FichierSelection.h"
+#include "watch/FichierSelection.h"
 
 #include <gtest/gtest.h>
 

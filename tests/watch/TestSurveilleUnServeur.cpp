@@ -1,5 +1,5 @@
-#include "app/EtatConsole.h"
-#include "app/SurveilleUnServeur.h"
+#include "watch/EtatConsole.h"
+#include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "env/RecherchesSysteme.h"
 #include "protocol/GetInfoServeur.h"

@@ -1,6 +1,6 @@
 // The console's command line: the path and the switches, in any order and letter case; what cannot be taken is
 // reported and the default kept.
-#include "app/ArgumentsConsole.h"
+#include "watch/ArgumentsConsole.h"
 
 #include <gtest/gtest.h>
 

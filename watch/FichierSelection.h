@@ -1,6 +1,6 @@
 #pragma once
 // The selection file: the checked servers' names, one per line, in the ANSI code page.
-#include "app/FichierEntier.h"
+#include "watch/FichierEntier.h"
 
 #include <cstdint>
 #include <string>

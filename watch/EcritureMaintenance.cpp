@@ -1,4 +1,4 @@
-#include "app/EcritureMaintenance.h"
+#include "watch/EcritureMaintenance.h"
 
 #include "env/FichierMaintenance.h"
 #include "platform/ThreadTravail.h"

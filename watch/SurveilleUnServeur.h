@@ -1,8 +1,8 @@
 #pragma once
 // Per-server state behind one row of the list: its information client, its error bookkeeping and the
 // decision to restart its service. Driven by the watch cycle on the GUI thread.
-#include "app/Frise.h"
-#include "app/LimiteTentatives.h"
+#include "watch/Frise.h"
+#include "watch/LimiteTentatives.h"
 #include "common/DateHeure.h"
 
 #include <cstdint>
