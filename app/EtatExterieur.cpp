@@ -1,6 +1,5 @@
 // The console's state outside its window: the taskbar button's overlay (always) and, with /zone-notification, an icon
 // in the notification area with its tooltip, its menu and a balloon for a cycle's news.
-#include "app/CycleSurveillance.h"
 #include "app/FVavovirudEzedivu.h"
 #include "common/Textes.h"
 
@@ -43,7 +42,8 @@ void TForm1::SignaleBarreDesTaches(HRESULT resultat)
     EchecBarreSignale = resultat;
     char code[16]{};
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(resultat));
-    Journalise(TexteAnsi("Barre des tâches : pastille d'état non posée (") + code + ")");
+    if (Surveillance)
+        Surveillance->Journalise(TexteAnsi("Barre des tâches : pastille d'état non posée (") + code + ")");
 }
 
 bool TForm1::MessageBarreDesTaches(UINT message)
@@ -57,20 +57,19 @@ bool TForm1::MessageBarreDesTaches(UINT message)
     return Zone && Zone->TraiteMessage(message);
 }
 
-void TForm1::AfficheEtatExterieur()
+void TForm1::AfficheEtatExterieur(const TFinCycle &fin)
 {
-    const bool suspendu = Panne && Panne->Suspendu();
-    const TEtatGlobal etat = EtatGlobal(BilanCycle, suspendu);
+    const TEtatGlobal etat = EtatGlobal(fin.Bilan, fin.Suspendu);
     EtatAffiche = etat;
     const TUiBarreDesTaches::TPastille pastille = etat == TEtatGlobal::Erreur     ? TUiBarreDesTaches::TPastille::Rouge
                                                  : etat == TEtatGlobal::Suspendu ? TUiBarreDesTaches::TPastille::Orange
                                                                                   : TUiBarreDesTaches::TPastille::Aucune;
-    SignaleBarreDesTaches(BarreDesTaches.DefinitPastille(pastille, TexteServeursEnErreur(BilanCycle)));
+    SignaleBarreDesTaches(BarreDesTaches.DefinitPastille(pastille, TexteServeursEnErreur(fin.Bilan)));
     if (!Zone)
         return;
-    (void)Zone->Modifie(IconesZone[IndexEtat(etat)].Handle(), TexteAnsi(TexteInfoBulleZone(BilanCycle)));
-    if (!AvisCycle.Vide())
-        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAvis(AvisCycle, TexteAnsi));
+    (void)Zone->Modifie(IconesZone[IndexEtat(etat)].Handle(), TexteAnsi(TexteInfoBulleZone(fin.Bilan)));
+    if (!fin.Avis.Vide())
+        (void)Zone->Bulle(TexteAnsi("Surveille les services VESK"), TexteAvis(fin.Avis, TexteAnsi));
 }
 
 void TForm1::CacheDansLaZone()

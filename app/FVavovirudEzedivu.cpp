@@ -1,21 +1,9 @@
 #include "app/FVavovirudEzedivu.h"
 
-#include "watch/ArgumentsConsole.h"
-#include "app/CycleSurveillance.h"
-#include "watch/EtatConsole.h"
-#include "app/ImagesEtat.h"
-#include "watch/LectureFrise.h"
-#include "watch/SurveilleUnServeur.h"
-#include "common/Horloge.h"
 #include "common/Textes.h"
-#include "common/Ticks.h"
-#include "env/FichierHistorique.h"
-#include "env/FichierLog.h"
-#include "env/FichierMaintenance.h"
-#include "env/FichierPartage.h"
-#include "env/JournalEvenements.h"
-#include "env/LitDomaines.h"
 #include "env/RecherchesSysteme.h"
+#include "watch/EtatConsole.h"
+#include "watch/TexteDuree.h"
 
 #include <commctrl.h>
 
@@ -35,10 +23,6 @@ constexpr int HauteurPolice = -11;
 // Neither the list nor the journal may be dragged smaller than this.
 constexpr int HauteurMinimale = 30;
 constexpr int TailleMinimaleFenetre = 300;
-// How long a close waits at most for the last lines to reach the Windows event log.
-constexpr uint32_t DelaiFinEvenementsMs = 1000;
-// How long a close tries at most to write the outage history before its lines go to a dated file beside it.
-constexpr uint32_t DelaiFinHistoriqueMs = 1000;
 
 int DpiEcranSysteme() noexcept
 {
@@ -53,7 +37,6 @@ int DpiEcranSysteme() noexcept
 } // namespace
 
 TForm1::TSourceDpi TForm1::SourceDpi = &DpiEcranSysteme;
-UINT TForm1::PeriodeCycleMs = 10000;
 
 TForm1::TForm1(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {}
 
@@ -64,7 +47,7 @@ int TForm1::Echelle(int taille96) const noexcept
 
 TForm1::~TForm1()
 {
-    // Here, while the handlers still belong to this class: the rows' monitors are freed by them.
+    // Here, while the handlers still belong to this class: the watch is told to go by them.
     Detruit();
 }
 
@@ -133,8 +116,12 @@ uint32_t TForm1::CreeComposants()
     ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), Echelle(100));
     StatusBar1.DefinitPanneaux({Echelle(200), Echelle(250), Echelle(50)});
     Dispose();
-    Journal.DefinitFenetre(h, IdTimerJournal);
-    return TimerDog.Demarre(h, IdTimerDog, PeriodeCycleMs);
+    try {
+        Surveillance = std::make_unique<TSurveillance>(static_cast<TObservateurSurveillance &>(*this));
+    } catch (const std::bad_alloc &) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    return Surveillance->Cree();
 }
 
 void TForm1::Dispose() noexcept
@@ -192,279 +179,155 @@ void TForm1::SurSplitter1(void *fenetre, int deplacement)
     }
 }
 
-void TForm1::Journalise(const std::string &ligne)
-{
-    Journal.Journalise(ligne, CycleEnCours);
-}
-
-void TForm1::Journalise(const std::string &ligne, TGenreEvenement genre)
-{
-    Journal.Journalise(ligne, genre, CycleEnCours);
-}
-
 void TForm1::FormCreate()
 {
-    ListeServeurs = std::make_unique<std::vector<std::string>>();
     StatusBar1.DefinitTexte(0, TexteAnsi("Surveillance du service VESK"));
     StatusBar1.DefinitTexte(1, TexteAnsi("Version 1.01"));
-
-    const TArgumentsConsole parametres = AnalyseArguments(Arguments);
-    for (const TArgumentsConsole::TArgumentRefuse &refuse : parametres.Refuses) {
-        if (refuse.Refus == TArgumentsConsole::TRefus::SimultanesInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le nombre de serveurs interrogés à la fois va de 1 à 1024 ; "
-                                        "la valeur ") +
-                              std::to_string(parametres.Simultanes) + TexteAnsi(" est gardée."));
-        else if (refuse.Refus == TArgumentsConsole::TRefus::PanneGeneraleInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le seuil de panne générale va de 10 à 100 %."));
-        else if (refuse.Refus == TArgumentsConsole::TRefus::MaintenanceInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le chemin du fichier de maintenance manque."));
-        else if (refuse.Refus == TArgumentsConsole::TRefus::FriseInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le nombre d'heures de la frise va de 1 à 168."));
-        else if (refuse.Refus == TArgumentsConsole::TRefus::TentativesInvalide)
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" ignoré : le nombre de tentatives de redémarrage va de 1 à 100."));
-        else
-            Memo1.AjouteLigne(TexteAnsi("Argument \"") + refuse.Argument +
-                              TexteAnsi("\" inconnu : ignoré, les réglages par défaut sont gardés."));
-    }
-    Simultanes = parametres.Simultanes;
-    RedemarrerSiMuet = parametres.RedemarrerSiMuet;
-    if (parametres.PanneGenerale != 0)
-        Panne.emplace(parametres.PanneGenerale);
+    Surveillance->Prepare(Arguments);
+    const TArgumentsConsole &parametres = Surveillance->Parametres();
     if (parametres.FriseHeures != 0)
-        PrepareFrise(parametres.FriseHeures);
+        PrepareFrise();
     PrepareEtatExterieur(parametres.ZoneNotification);
-
-    std::string chemin;
-    if (parametres.CheminDonne) {
-        chemin = parametres.Chemin;
-    } else {
-        const std::string partage = CheminPartage("NETLOGON");
-        if (partage.empty()) {
-            Memo1.AjouteLigne(TexteAnsi("Dossier partagé sous le nom NETLOGON non trouvé"));
-            return;
-        }
-        chemin = partage + "\\Domaines.xml";
-    }
-
-    if (!FichierOrdinaireExiste(chemin)) {
-        Memo1.AjouteLigne(TexteAnsi("Fichier \"") + chemin + TexteAnsi("\" non trouvé."));
-        Memo1.AjouteLigne(TexteAnsi("Si vous n'êtes pas sur un serveur, vous pouvez passez comme paramètre le "
-                                    "chemin complet vers Domaines.xml"));
-        Memo1.AjouteLigne(TexteAnsi("Vous devez cependant avoir être administrateur du domaine afin de pouvoir "
-                                    "redémarrer les services."));
-        return;
-    }
-
-    if (const uint32_t code = LitDomaines(chemin, *ListeServeurs)) {
-        Memo1.AjouteLigne(TexteAnsi("Erreur en lisant le fichier ") + chemin);
-        Memo1.AjouteLigne(TexteErreurSysteme(code));
-        return;
-    }
-
     std::string personnel;
     (void)LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                             "Personal", personnel);
-    if (personnel.empty()) {
-        Memo1.AjouteLigne(TexteAnsi("La liste des serveurs cochés ne sera pas retenue"));
-        FichierLog.clear();
-        FichierSelection.clear();
-        FichierHistorique.clear();
-    } else {
-        const std::string dossier = AjouteAntislash(personnel);
-        FichierLog = dossier + "VavovirudEzedivu.log";
-        FichierSelection = dossier + "VavovirudEzedivu.dat";
-        FichierHistorique = dossier + "VavovirudEzedivu.csv";
-        Memo1.AjouteLigne(TexteAnsi("Fichier LOG : ") + FichierLog);
-    }
-    if (parametres.Maintenance) {
-        // Beside the log file unless a path is given: the same file MaintenanceServeur.exe writes by default.
-        const std::string fichier =
-            !parametres.CheminMaintenance.empty() ? parametres.CheminMaintenance : CheminMaintenanceParDefaut();
-        if (fichier.empty()) {
-            Memo1.AjouteLigne(TexteAnsi("Fichier de maintenance inconnu : donnez son chemin avec /maintenance:chemin"));
-        } else {
-            Maintenance.emplace(fichier);
-            Memo1.AjouteLigne(TexteAnsi("Fichier de maintenance : ") + fichier);
-        }
-    }
-
-    // Each row is created checked or not, with its image, as the saved selection says: setting them afterwards
-    // would cost two more window messages per row.
-    const std::vector<bool> cochees = SelectionRestauree();
-    ListViewServeurs.SuspendDessin(true);
-    for (size_t i = 0; i < ListeServeurs->size(); ++i) {
-        const std::string &nom = (*ListeServeurs)[i];
-        std::unique_ptr<TSurveilleUnServeur> surveillant;
-        try {
-            surveillant = std::make_unique<TSurveilleUnServeur>(nom);
-            surveillant->RedemarreSiMuet = RedemarrerSiMuet;
-            surveillant->Limite = TLimiteTentatives(parametres.Tentatives);
-        } catch (const std::bad_alloc &) {
-            // The row still shows the server; without a monitor the cycle passes it by.
-        }
-        // Its five columns are empty: a row's sub-items are until something is written to them.
-        if (ListViewServeurs.AjouteLigne(nom, cochees[i] ? ImageEnCours : ImageNonCoche, cochees[i],
-                                         reinterpret_cast<LPARAM>(surveillant.get())) >= 0)
-            (void)surveillant.release(); // the row owns it now: see ListViewServeursDeletion
-    }
-
-    // Drawn once, after the rows and their check marks are all in place.
-    ListViewServeurs.SuspendDessin(false);
-    LanceHistoriqueFrise();
-    CheckBoxRedemarrer.DefinitCochee(true);
-    RedemarrageActif = true;
-    TickDebut = TicksMonotones();
-    DemarrageReussi = true;
-    // Where an event viewer finds the texts of our events; quietly left as it is when this user may not write it.
-    (void)EnregistreSourceEvenements();
-    ::PostMessageA(Handle(), MessageDebutSurveillance, 0, 0);
-}
-
-void TForm1::DebutSurveillance()
-{
-    Journalise(TexteAnsi("Début de la surveillance : ") + TexteDateHeure(DateHeureLocale()),
-               TGenreEvenement::DebutSurveillance);
-    LanceCycle();
-}
-
-bool TForm1::FormCloseQuery()
-{
-    SauveSelection();
-    return true;
-}
-
-void TForm1::FormClose()
-{
-    const std::string fin = TexteAnsi("Fin de la surveillance : ") + TexteDateHeure(DateHeureLocale());
-    // Its event is queued first, so that the count of the lines the event log had to drop includes it; the count
-    // comes before it in the journal.
-    SignaleEvenement(TGenreEvenement::FinSurveillance, fin);
-    if (const uint32_t perdus = EvenementsPerdus())
-        Journalise(std::to_string(perdus) +
-                   TexteAnsi(" ligne(s) du journal n'ont pas pu être envoyée(s) au journal des événements Windows"));
-    Journalise(fin);
+    Surveillance->Demarre(personnel);
 }
 
 void TForm1::FormDestroy()
 {
-    ListeServeurs.reset();
-}
-
-void TForm1::ListViewServeursDeletion(LPARAM donnee)
-{
-    // Only monitors are ever put in a row's data slot.
-    delete reinterpret_cast<TSurveilleUnServeur *>(donnee);
+    if (Surveillance)
+        Surveillance->Libere();
 }
 
 TSurveilleUnServeur *TForm1::Surveillant(int ligne) const noexcept
 {
-    return reinterpret_cast<TSurveilleUnServeur *>(ListViewServeurs.Donnee(ligne));
+    return Surveillance ? Surveillance->Surveillant(ligne) : nullptr;
 }
 
-void TForm1::LanceCycle()
+void TForm1::ButtonToutCocherClick()
 {
-    TimerDogTimer();
-    if (FermetureDemandee && !CycleEnCours)
-        Detruit();
+    if (Surveillance)
+        Surveillance->ToutCocher();
 }
 
-bool TForm1::EtapesFermeture()
+void TForm1::ButtonRienCocherClick()
 {
-    if (FermetureFaite)
-        return true;
-    if (!FormCloseQuery())
-        return false;
-    FermetureFaite = true;
-    // Windows may end the process at any moment now: the journal's waiting lines go first, then the outage history
-    // in one opening of its file, then the end line.
-    Journal.Vide(false);
-    AjouteEpisodesOuverts();
-    JournaliseFinHistorique();
-    FormClose();
-    Journal.Vide(false);
-    // The icon goes with the console, even when Windows ends the process right after.
-    if (Zone)
-        Zone->Retire();
-    // The end line reaches the event log before the process goes, unless the event log hangs.
-    (void)TermineEvenements(DelaiFinEvenementsMs);
-    return true;
+    if (Surveillance)
+        Surveillance->RienCocher();
 }
 
-void TForm1::JournaliseFinHistorique()
+void TForm1::CheckBoxRedemarrerClick()
 {
-    Journal.OublieHistorique();
-    const TClotureHistorique cloture = TermineHistorique(DelaiFinHistoriqueMs);
-    if (cloture.LignesDatees != 0)
-        Journalise(TexteAnsi("Historique des pannes inaccessible : ") + std::to_string(cloture.LignesDatees) +
-                   TexteAnsi(" épisode(s) écrit(s) dans ") + cloture.FichierDate);
-    if (cloture.Perdues != 0) {
-        std::string ligne =
-            TexteAnsi("Historique des pannes : ") + std::to_string(cloture.Perdues) + TexteAnsi(" épisode(s) perdu(s)");
-        if (cloture.Erreur != 0) {
-            const std::string texte = TexteErreurSysteme(cloture.Erreur);
-            ligne += " (" + (texte.empty() ? "Erreur " + std::to_string(cloture.Erreur) : texte) + ")";
-        }
-        Journalise(ligne);
+    if (Surveillance)
+        Surveillance->DefinitRedemarrage(CheckBoxRedemarrer.Cochee());
+}
+
+void TForm1::LigneVolet(const std::string &ligne)
+{
+    Memo1.AjouteLigne(ligne);
+}
+
+void TForm1::LignesJournal(const std::vector<std::string> &lignes)
+{
+    Memo1.AjouteLignes(lignes);
+}
+
+void TForm1::LignesCreees()
+{
+    // Each row is created checked or not, with its image, as the watch has them: setting them afterwards would
+    // cost two more window messages per row. Its five columns are empty, as a row's sub-items are until something is
+    // written to them. Drawn once, after the rows and their check marks are all in place.
+    ListViewServeurs.SuspendDessin(true);
+    const int n = Surveillance->NombreLignes();
+    for (int i = 0; i < n; ++i) {
+        const TLigneSurveillance &ligne = Surveillance->Ligne(i);
+        (void)ListViewServeurs.AjouteLigne(ligne.Nom, ligne.Image, ligne.Coche, 0);
     }
+    ListViewServeurs.SuspendDessin(false);
 }
 
-void TForm1::AjouteEpisodesOuverts()
+void TForm1::LigneModifiee(int ligne, uint32_t changements)
 {
-    const int n = ListViewServeurs.Handle() ? ListViewServeurs.NombreLignes() : 0;
-    for (int ligne = 0; ligne < n; ++ligne) {
-        const TSurveilleUnServeur *s = Surveillant(ligne);
-        if (!s || s->DebutErreur == 0)
-            continue;
-        try {
-            TEpisodePanne e;
-            e.Serveur = ListViewServeurs.Texte(ligne, ColonneNom);
-            e.Debut = TexteDateHeure(s->DebutErreur);
-            e.DureeSecondes = s->DureeEpisodeEnCours();
-            e.CodePremiereErreur = s->CodePremiereErreur;
-            e.TexteErreur = s->TextePremiereErreur;
-            e.Tentatives = s->TentativesEpisode;
-            e.ResultatDerniereTentative = s->ResultatDerniereTentative;
-            AjouteEpisode(e);
-        } catch (const std::exception &) {
-            // The history goes without this episode; closing goes on.
-        }
-    }
+    const TLigneSurveillance &l = Surveillance->Ligne(ligne);
+    if ((changements & ChangementLigne::Coche) != 0)
+        ListViewServeurs.DefinitCoche(ligne, l.Coche);
+    if ((changements & ChangementLigne::Image) != 0)
+        ListViewServeurs.DefinitImage(ligne, l.Image);
+    for (int colonne = ColonneDateService; colonne <= ColonneDureeErreur; ++colonne)
+        if ((changements & ChangementLigne::Texte(colonne)) != 0)
+            ListViewServeurs.DefinitTexte(ligne, colonne, l.Textes[colonne - ColonneDateService]);
+    if ((changements & ChangementLigne::Frise) != 0)
+        ListViewServeurs.InvalideCellule(ligne, ColonneFrise);
+}
+
+void TForm1::FrisesModifiees()
+{
+    if (ListViewServeurs.Handle())
+        ListViewServeurs.InvalideColonne(ColonneFrise);
+}
+
+void TForm1::Affiche()
+{
+    // Only the list changed during a row's turn: painting what it has invalidated is enough, and costs far less than
+    // repainting the whole window.
+    ::UpdateWindow(ListViewServeurs.Handle());
+}
+
+void TForm1::RedemarrageModifie(bool actif)
+{
+    CheckBoxRedemarrer.DefinitCochee(actif);
+}
+
+void TForm1::FinCycle(const TFinCycle &fin)
+{
+    AfficheEtatExterieur(fin);
+    if (fin.DemarrageReussi)
+        StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") + TexteDuree(fin.SecondesSurveillance));
+}
+
+void TForm1::ArretPret()
+{
+    // The close came while the watch waited for a server: the window goes now that nothing waits on it any more.
+    Detruit();
 }
 
 void TForm1::FinDeSession()
 {
-    // Windows may end the process as soon as this returns: what a close keeps is kept now, and the cycle ends as
-    // at a close, so that nothing more is recorded, journaled or started.
-    if (FermetureDemandee)
+    if (!Surveillance) {
+        Detruit();
         return;
-    (void)EtapesFermeture();
-    TermineFenetre();
+    }
+    if (Surveillance->ArretDemande())
+        return;
+    // The icon goes with the console, even when Windows ends the process right after.
+    if (Zone)
+        Zone->Retire();
+    if (Surveillance->FinDeSession())
+        Detruit();
 }
 
 void TForm1::OnClose()
 {
-    if (FermetureDemandee)
-        return; // already closed, the window only waits for the cycle to unwind
-    if (!EtapesFermeture())
-        return;
-    TermineFenetre();
-}
-
-void TForm1::TermineFenetre()
-{
-    if (CycleEnCours) {
-        // A cycle is waiting for a server further down the stack: the quit request ends that wait and those
-        // of the rows that follow at once, and the window is destroyed once the cycle has unwound.
-        FermetureDemandee = true;
-        ::PostQuitMessage(0);
+    if (!Surveillance) {
+        Detruit();
         return;
     }
-    Detruit();
+    if (Surveillance->ArretDemande())
+        return; // already closed, the window only waits for the cycle to unwind
+    switch (Surveillance->Ferme()) {
+    case TSurveillance::TFermeture::Faite:
+        if (Zone)
+            Zone->Retire();
+        Detruit();
+        break;
+    case TSurveillance::TFermeture::ApresCycle:
+        if (Zone)
+            Zone->Retire();
+        break;
+    default:
+        break;
+    }
 }
 
 void TForm1::OnCommand(UINT id, UINT notification)
@@ -488,25 +351,21 @@ void TForm1::OnCommand(UINT id, UINT notification)
 
 LRESULT TForm1::OnNotify(const NMHDR &entete)
 {
-    if (entete.idFrom == IdListViewServeurs && entete.code == LVN_DELETEITEM) {
-        const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
-        ListViewServeursDeletion(nm.lParam);
-    } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_RCLICK) {
+    if (entete.idFrom == IdListViewServeurs && entete.code == NM_RCLICK) {
         const auto &nm = reinterpret_cast<const NMITEMACTIVATE &>(entete);
-        if (Maintenance && nm.iItem >= 0)
+        if (Surveillance && Surveillance->AvecMaintenance() && nm.iItem >= 0)
             MenuLigne(nm.iItem);
-    } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_CUSTOMDRAW && Frise) {
+    } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_CUSTOMDRAW && AvecFrise()) {
         return DessineFrise(*reinterpret_cast<NMLVCUSTOMDRAW *>(const_cast<NMHDR *>(&entete)));
     } else if (entete.idFrom == IdListViewServeurs && entete.code == LVN_ITEMCHANGED) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
-        // A row ticked (again): its restart limit counts afresh.
-        if ((nm.uChanged & LVIF_STATE) != 0 && nm.iItem >= 0 &&
-            (nm.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2) &&
-            (nm.uOldState & LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(2))
-            if (TSurveilleUnServeur *const s = Surveillant(nm.iItem))
-                s->RemetTentatives();
+        // A check box clicked (or set from outside): the watch takes it; one the watch set itself changes nothing.
+        if ((nm.uChanged & LVIF_STATE) != 0 && nm.iItem >= 0 && Surveillance &&
+            nm.iItem < Surveillance->NombreLignes() &&
+            ((nm.uNewState ^ nm.uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
+            (nm.uNewState & LVIS_STATEIMAGEMASK) != 0)
+            Surveillance->CocheLigne(nm.iItem, (nm.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
     }
-    // LVN_DELETEALLITEMS answered 0: one LVN_DELETEITEM per row follows.
     return 0;
 }
 
@@ -539,7 +398,8 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return OnNotify(*reinterpret_cast<const NMHDR *>(lParam));
     case WM_SETCURSOR:
         // The list passes the mouse's moves up: the strip's tooltip follows them.
-        if (Frise && reinterpret_cast<HWND>(wParam) == ListViewServeurs.Handle() && HIWORD(lParam) == WM_MOUSEMOVE) {
+        if (AvecFrise() && reinterpret_cast<HWND>(wParam) == ListViewServeurs.Handle() &&
+            HIWORD(lParam) == WM_MOUSEMOVE) {
             POINT p{};
             if (::GetCursorPos(&p) && ::ScreenToClient(ListViewServeurs.Handle(), &p))
                 BulleFrise.Suit(p);
@@ -552,30 +412,9 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
         }
         return TUiFenetre::GereMessage(message, wParam, lParam);
-    case WM_TIMER:
-        if (wParam == IdTimerDog)
-            LanceCycle();
-        else if (wParam == IdTimerJournal)
-            Journal.Vide();
-        return 0;
-    case MessageDebutSurveillance:
-        DebutSurveillance();
-        return 0;
     case MessageZoneNotification:
         SurZoneNotification(lParam);
         return 0;
-    case MessageHistoriqueFrise: {
-        const std::unique_ptr<TLectureHistorique> lecture(reinterpret_cast<TLectureHistorique *>(lParam));
-        if (lecture)
-            AppliqueHistoriqueFrise(*lecture);
-        return 0;
-    }
-    case MessageMaintenanceEcrite: {
-        const std::unique_ptr<TResultatMaintenance> resultat(reinterpret_cast<TResultatMaintenance *>(lParam));
-        if (resultat)
-            MaintenanceEcrite(*resultat);
-        return 0;
-    }
     case WM_CLOSE:
         OnClose();
         return 0;
@@ -586,14 +425,12 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
             FinDeSession();
         return 0;
     case WM_DESTROY:
-        TimerDog.Arrete();
         if (Zone)
             Zone->Retire();
-        Journal.Vide();
-        // The rows go first, each freeing its monitor through ListViewServeursDeletion.
+        // The watch goes first, with its rows, their monitors and connections, then the list's rows.
+        FormDestroy();
         if (ListViewServeurs.Handle())
             ListViewServeurs.SupprimeTout();
-        FormDestroy();
         ::PostQuitMessage(0);
         return 0;
     default:

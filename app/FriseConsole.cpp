@@ -1,12 +1,10 @@
-// The timeline strips (/frise): the seventh column, what each row's turn notes in its strip, the history's episodes at
-// start-up, the drawing of the visible cells and the tooltip of a bucket.
+// The timeline strips (/frise) in the window: the seventh column, the drawing of the visible cells from each row's
+// strip as the watch keeps it, and the tooltip of a bucket.
 #include "app/FVavovirudEzedivu.h"
 #include "app/InfoBulleFrise.h"
-#include "watch/LectureFrise.h"
-#include "watch/SurveilleUnServeur.h"
-#include "common/Horloge.h"
 #include "common/Textes.h"
-#include "env/FichierHistorique.h"
+#include "watch/HorlogeFrise.h"
+#include "watch/SurveilleUnServeur.h"
 
 #include <commctrl.h>
 
@@ -17,25 +15,6 @@
 namespace {
 // The column's width at 96 dpi: 80 buckets of 3 pixels, 18 minutes each over 24 hours.
 constexpr int LargeurColonneFrise = 242;
-
-// The strips' slots are placed on the monotonic clock: summer time, a clock set by hand or by the time service neither
-// moves a slot nor loses the strip. Dates reach them, and leave them for a tooltip, through the local clock as it
-// stands now: a jump of that clock maps them afresh.
-int64_t MaintenantMs()
-{
-    return static_cast<int64_t>(TicksMonotones());
-}
-
-// Local milliseconds (since 1899-12-30) minus monotonic ones, now.
-int64_t DecalageLocalMs()
-{
-    return MillisecondesLocales(Maintenant()) - MaintenantMs();
-}
-
-std::string TexteMs(int64_t ms)
-{
-    return TexteDateHeure(static_cast<TDateHeure>(ms + DecalageLocalMs()) / 86400000.0);
-}
 
 bool ZoneTravailMoniteur(HWND fenetre, RECT &zone)
 {
@@ -60,9 +39,8 @@ RECT DansLaZone(RECT r, const RECT &zone)
 
 TForm1::TSourceZoneTravail TForm1::SourceZoneTravail = &ZoneTravailMoniteur;
 
-void TForm1::PrepareFrise(uint32_t heures)
+void TForm1::PrepareFrise()
 {
-    Frise.emplace(heures);
     (void)DessinFrise.Cree();
     const int largeur = Echelle(LargeurColonneFrise);
     ListViewServeurs.AjouteColonne(TexteAnsi("Dernières heures"), largeur);
@@ -76,100 +54,13 @@ void TForm1::PrepareFrise(uint32_t heures)
         r = DansLaZone(r, zone);
     ::SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     (void)BulleFrise.Cree(ListViewServeurs.Handle(), &TForm1::RechercheInfoBulle, this);
-    CaseFriseAffichee = Frise->Case(MaintenantMs());
-}
-
-void TForm1::LanceHistoriqueFrise()
-{
-    if (!Frise || FichierHistorique.empty())
-        return;
-    const uint32_t heures = Frise->Heures();
-    // The format the log and the history write dates in, learnt from the system itself.
-    const std::optional<TFormatDateLocale> format = TFormatDateLocale::Deduit(
-        TexteDateHeure(ComposeDateHeure(MomentApresMidiFormat)), TexteDateHeure(ComposeDateHeure(MomentMatinFormat)));
-    if (!format)
-        return;
-    // The history speaks local dates.
-    const int64_t maintenant = MillisecondesLocales(Maintenant());
-    (void)LanceLectureFrise(FichierHistorique, *format, maintenant - static_cast<int64_t>(heures) * 3600000,
-                            maintenant, Handle(), MessageHistoriqueFrise);
-}
-
-void TForm1::AppliqueHistoriqueFrise(const TLectureHistorique &lecture)
-{
-    if (!Frise || !ListViewServeurs.Handle())
-        return;
-    try {
-        // Each row's monitor asked of the list once: a list message costs far more than a strip's marking.
-        std::unordered_multimap<std::string, TSurveilleUnServeur *> lignes;
-        const int n = ListViewServeurs.NombreLignes();
-        lignes.reserve(static_cast<size_t>(n));
-        for (int ligne = 0; ligne < n; ++ligne)
-            if (TSurveilleUnServeur *const s = Surveillant(ligne))
-                lignes.emplace(ListViewServeurs.Texte(ligne, ColonneNom), s);
-        // Local dates brought onto the strips' clock.
-        const int64_t maintenant = MaintenantMs();
-        const int64_t decalage = DecalageLocalMs();
-        for (const TEpisodeLu &e : lecture.Episodes) {
-            const auto [debut, fin] = lignes.equal_range(e.Serveur);
-            for (auto i = debut; i != fin; ++i)
-                i->second->Frise.MarquePanne(*Frise, e.DebutMs - decalage, std::min(e.FinMs - decalage, maintenant),
-                                             e.Code);
-        }
-    } catch (const std::exception &) {
-        // Short of memory: the strips show what they have.
-    }
-    ListViewServeurs.InvalideColonne(ColonneFrise);
-}
-
-void TForm1::NoteFrise(const TTourLigne &tour, TEtatFrise etat, int32_t code, bool compte)
-{
-    if (!Frise)
-        return;
-    try {
-        if (tour.Surveillant->Frise.Note(*Frise, MaintenantMs(), etat, code, compte, EcartCyclesMs))
-            ListViewServeurs.InvalideCellule(tour.Ligne, ColonneFrise);
-    } catch (const std::exception &) {
-        // Short of memory for the row's ring: its strip stays grey; monitoring goes on.
-    }
-}
-
-void TForm1::InterromptFrise(int ligne)
-{
-    if (!Frise)
-        return;
-    if (TSurveilleUnServeur *const s = Surveillant(ligne))
-        s->Frise.Interrompt();
-}
-
-void TForm1::AvanceFrise()
-{
-    if (!Frise)
-        return;
-    const int64_t maintenant = MaintenantMs();
-    DebutCycleMs = maintenant;
-    const int64_t derniere = Frise->Case(maintenant);
-    if (derniere == CaseFriseAffichee)
-        return;
-    CaseFriseAffichee = derniere;
-    ListViewServeurs.InvalideColonne(ColonneFrise);
-}
-
-void TForm1::TermineCycleFrise()
-{
-    if (!Frise || DebutCycleMs == 0)
-        return;
-    // The pace a row that has measured none of its own is given: cycles follow each other every period, or as soon
-    // as the last one ended when it took longer. Time the console did not spend in a cycle (held, suspended) is not
-    // part of it, so that it shows grey.
-    EcartCyclesMs = std::max<int64_t>(PeriodeCycleMs, MaintenantMs() - DebutCycleMs);
 }
 
 std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
 {
     RECT cellule{};
     const TSurveilleUnServeur *const s = Surveillant(ligne);
-    if (!Frise || !s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+    if (!AvecFrise() || !s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
         return {};
     return EtatsCellule(*s, cellule);
 }
@@ -178,7 +69,7 @@ std::vector<uint8_t> TForm1::EtatsCellule(const TSurveilleUnServeur &surveillant
 {
     // The ring read once for the whole cell.
     std::vector<uint8_t> etats(TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule)));
-    surveillant.Frise.EtatsSeaux(Frise->Case(MaintenantMs()), etats);
+    surveillant.Frise.EtatsSeaux(Surveillance->EchelleFrise()->Case(MaintenantFriseMs()), etats);
     return etats;
 }
 
@@ -219,7 +110,7 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
 bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const
 {
     int ligne = -1, colonne = -1;
-    if (!Frise || !ListViewServeurs.CelluleA(point, ligne, colonne) || colonne != ColonneFrise)
+    if (!AvecFrise() || !ListViewServeurs.CelluleA(point, ligne, colonne) || colonne != ColonneFrise)
         return false;
     const TSurveilleUnServeur *const s = Surveillant(ligne);
     RECT cellule{};
@@ -231,9 +122,11 @@ bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const
         return false;
     const auto [gauche, droite] = TUiDessinFrise::Bornes(cellule, static_cast<uint32_t>(seau), n);
     zone = RECT{gauche, cellule.top, droite, cellule.bottom};
-    const TResumeSeau r = s->Frise.ResumeSeau(*Frise, Frise->Case(MaintenantMs()), static_cast<uint32_t>(seau), n);
-    texte = ListViewServeurs.Texte(ligne, ColonneNom) + "\n" +
-            TexteAnsi(TexteInfoBulleFrise(r, TexteMs(r.DebutMs), TexteMs(r.FinMs)));
+    const TEchelleFrise &echelle = *Surveillance->EchelleFrise();
+    const TResumeSeau r =
+        s->Frise.ResumeSeau(echelle, echelle.Case(MaintenantFriseMs()), static_cast<uint32_t>(seau), n);
+    texte = Surveillance->Texte(ligne, ColonneNom) + "\n" +
+            TexteAnsi(TexteInfoBulleFrise(r, TexteMomentFrise(r.DebutMs), TexteMomentFrise(r.FinMs)));
     return true;
 }
 

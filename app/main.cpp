@@ -1,5 +1,8 @@
-// The console's entry: the GUI application, its title, the main window and the message loop.
+// The console's entry: the GUI application, its title, the main window and the message loop; or, started by the
+// Service Control Manager, the watch's service.
 #include "app/FVavovirudEzedivu.h"
+#include "app/HoteService.h"
+#include "common/ComparaisonAscii.h"
 #include "common/Textes.h"
 #include "platform/UiApplication.h"
 
@@ -8,6 +11,16 @@
 
 int main(int argc, char **argv)
 {
+    // Started by the Service Control Manager: the same watch, with no desktop.
+    for (int i = 1; i < argc; ++i) {
+        if (EgalSansCasseAscii(argv[i], SwitchService)) {
+            std::vector<std::string> arguments;
+            for (int j = 1; j < argc; ++j)
+                if (j != i)
+                    arguments.emplace_back(argv[j]);
+            return ExecuteServiceSurveillance(std::move(arguments));
+        }
+    }
     TUiApplication application;
     if (application.Initialise() != 0)
         return 1;

@@ -17,9 +17,11 @@ enum class TGenreEvenement
     AbandonRedemarrage,
     DebutMaintenance,
     FinMaintenance,
+    // The watch could not start (no server list): the service says why before it stops.
+    DemarrageImpossible,
 };
 // The last kind, for tables that go through every kind.
-inline constexpr TGenreEvenement DernierGenreEvenement = TGenreEvenement::FinMaintenance;
+inline constexpr TGenreEvenement DernierGenreEvenement = TGenreEvenement::DemarrageImpossible;
 
 // The event log's types, with the values of EVENTLOG_ERROR_TYPE, EVENTLOG_WARNING_TYPE and
 // EVENTLOG_INFORMATION_TYPE, so that this table needs no Windows header.
@@ -65,6 +67,8 @@ struct TDescriptionEvenement
         return {208, TTypeEvenement::Information};
     case TGenreEvenement::FinMaintenance:
         return {209, TTypeEvenement::Information};
+    case TGenreEvenement::DemarrageImpossible:
+        return {110, TTypeEvenement::Erreur};
     }
     return {0, TTypeEvenement::Information};
 }

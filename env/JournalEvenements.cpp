@@ -27,6 +27,7 @@ static_assert(DescriptionEvenement(TGenreEvenement::RepriseRedemarrages).Id == M
 static_assert(DescriptionEvenement(TGenreEvenement::AbandonRedemarrage).Id == MSG_ABANDON_REDEMARRAGE);
 static_assert(DescriptionEvenement(TGenreEvenement::DebutMaintenance).Id == MSG_DEBUT_MAINTENANCE);
 static_assert(DescriptionEvenement(TGenreEvenement::FinMaintenance).Id == MSG_FIN_MAINTENANCE);
+static_assert(DescriptionEvenement(TGenreEvenement::DemarrageImpossible).Id == MSG_DEMARRAGE_IMPOSSIBLE);
 #endif
 
 namespace {

@@ -2,7 +2,7 @@
 // is still asked at every cycle, the window answers, and a close ends it.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Possede.h"
 #include "demo/PointService.h"
@@ -101,13 +101,13 @@ class TestBoucleConsole : public TFixtureFenetre
     void SetUp() override
     {
         TFixtureFenetre::SetUp();
-        PeriodeAvant = TForm1::PeriodeCycleMs;
+        PeriodeAvant = TSurveillance::PeriodeCycleMs;
         // Three cycles in a few seconds.
-        TForm1::PeriodeCycleMs = 1000;
+        TSurveillance::PeriodeCycleMs = 1000;
     }
     void TearDown() override
     {
-        TForm1::PeriodeCycleMs = PeriodeAvant;
+        TSurveillance::PeriodeCycleMs = PeriodeAvant;
         TFixtureFenetre::TearDown();
     }
     UINT PeriodeAvant = 0;
@@ -179,7 +179,7 @@ TEST_F(TestBoucleConsole, UneFileQuiNeSeVideJamaisNeRetientPasLesEvenementsDesRe
     TPointService pair;
     ASSERT_EQ(pair.Demarre("127.0.3.45", 5010, patient), 0u);
     TForm1 &f = Ouvre({"/simultanes:2", EcritDomaines({"127.0.3.45"})}, 0);
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
     {
         TFileInondee flot(8000, 2);
         const TGardeCycle garde(90000, "le premier cycle derrière la file pleine");

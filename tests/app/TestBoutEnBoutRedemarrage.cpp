@@ -4,7 +4,7 @@
 // 05/03/2024 14:07:09; the window's timer is stopped, so that only the test runs cycles.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
@@ -46,7 +46,7 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
     TForm1 &OuvrePremierEchec(const std::string &serveur)
     {
         TForm1 &f = Ouvre({EcritDomaines({serveur})}, 0);
-        f.TimerDog.Arrete();
+        f.Surveillance->TimerDog.Arrete();
         EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
         EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateErreur), "05/03/2024 14:07:09");
@@ -56,7 +56,7 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
     void TentePuisAttendFin(TForm1 &f, const std::string &serveur)
     {
         HeureTest += 121 * Seconde;
-        f.TimerDogTimer();
+        f.Surveillance->TimerDogTimer();
         TSurveilleUnServeur *s = f.Surveillant(0);
         ASSERT_NE(s->ThreadRedemarrage, nullptr);
         EXPECT_EQ(TThreadRedemarrer::NombreVivants(), 1);
@@ -66,7 +66,7 @@ class TestBoutEnBoutRedemarrage : public TFixtureFenetre
 
         // While the thread works the row shows image 1 and is not queried.
         const std::vector<std::string> avant = LignesJournal();
-        f.TimerDogTimer();
+        f.Surveillance->TimerDogTimer();
         if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
             EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageEnCours);
             EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneDateService), "???");
@@ -95,12 +95,12 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceArreteRedemarrePuisRetourSilencieux)
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage->Resultat(), 0);
 
     HeureTest += 5 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(f.Surveillant(0)->ThreadRedemarrage, nullptr);
     EXPECT_TRUE(AttendFinThread());
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
     EXPECT_EQ(f.ListViewServeurs.Texte(0, TForm1::ColonneTypeErreur), "");
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
 
     std::vector<std::string> lignes = LignesJournal();
     lignes.erase(lignes.begin(), lignes.begin() + 2);
@@ -124,7 +124,7 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
     EXPECT_NE(code, 0);
 
     HeureTest += 5 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(LignesJournal().back(),
               A("127.0.3.60    [05/03/2024 14:09:15] Erreur en redémarrant le service ") + std::to_string(code));
     EXPECT_TRUE(AttendFinThread());
@@ -137,7 +137,7 @@ TEST_F(TestBoutEnBoutRedemarrage, RedemarrageEchoueJournaliseLeCodePuisServiceOk
     TPointService point;
     ASSERT_EQ(point.Demarre("127.0.3.60", 5010, {}), 0u);
     HeureTest += 3 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(LignesJournal().back(), "127.0.3.60    [05/03/2024 14:09:18] Service Ok");
 }
 
@@ -157,18 +157,18 @@ TEST_F(TestBoutEnBoutRedemarrage, ServiceMuetRedemarreAvecLInterrupteurPuisRepon
     // The first cycle waits out the reply time-out: 1460.
     TForm1 &f = Ouvre({"/redemarrer-si-muet", EcritDomaines({"127.0.2.92"})}, 0);
     ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 30000));
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
     EXPECT_THAT(LignesJournal().back(), ::testing::HasSubstr(A("] Erreur n°1460 : ")));
 
     // 121 s into the episode, still silent: the attempt, then the restart journaled at the next cycle.
     HeureTest += 121 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     TSurveilleUnServeur *s = f.Surveillant(0);
     ASSERT_NE(s->ThreadRedemarrage, nullptr);
     EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Tente le redémarrage du service")));
     ASSERT_TRUE(PompeJusqua([s] { return !s->ThreadRedemarrage->Occupe(); }, 45000));
     EXPECT_EQ(s->ThreadRedemarrage->Resultat(), 0);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(s->ThreadRedemarrage, nullptr);
     EXPECT_THAT(LignesJournal().back(), EndsWith(A("] Service redémarré")));
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);

@@ -3,7 +3,7 @@
 // every query at once; a busy restart thread; memory that follows what peers send, not what they announce.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
@@ -316,7 +316,7 @@ TEST_F(TestCycleSimultane, ThreadDeRedemarrageOccupePuisJournaliseASaPlace)
 
     // 121 s into the episode: the attempt, and its thread stays busy.
     AvanceHorloge(121);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     TSurveilleUnServeur *s = f.Surveillant(1);
     ASSERT_NE(s->ThreadRedemarrage, nullptr);
     EXPECT_THAT(LignesCycle().back(), EndsWith(A("] Tente le redémarrage du service")));
@@ -326,7 +326,7 @@ TEST_F(TestCycleSimultane, ThreadDeRedemarrageOccupePuisJournaliseASaPlace)
     const std::vector<std::string> colonnesAvant = {f.ListViewServeurs.Texte(1, TForm1::ColonneDateService),
                                                     f.ListViewServeurs.Texte(1, TForm1::ColonneDureeErreur)};
     const uint32_t demandesAvant = avant.NombreDemandes();
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(f.ListViewServeurs.Image(1), TForm1::ImageEnCours);
     EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneDateService), colonnesAvant[0]);
     EXPECT_EQ(f.ListViewServeurs.Texte(1, TForm1::ColonneDureeErreur), colonnesAvant[1]);
@@ -345,7 +345,7 @@ TEST_F(TestCycleSimultane, ThreadDeRedemarrageOccupePuisJournaliseASaPlace)
         10000));
     ASSERT_EQ(avant.Demarre("127.0.5.44", 5010, {}), 0u);
     ASSERT_EQ(apres.Demarre("127.0.5.43", 5010, {}), 0u);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(s->ThreadRedemarrage, nullptr);
     const std::vector<std::string> lignes = LignesCycle();
     ASSERT_EQ(lignes.size(), 7u) << ::testing::PrintToString(lignes);
@@ -415,8 +415,8 @@ TEST_F(TestCycleSimultane, ArgumentsDeLaLigneDeCommande)
 {
     // Switches before or after the path, in any letter case.
     TForm1 &f = Ouvre({"/SIMULTANES:12", EcritDomaines({"127.0.5.97", "127.0.5.98"}), "/Redemarrer-Si-Muet"});
-    EXPECT_EQ(f.Simultanes, 12u);
-    EXPECT_TRUE(f.RedemarrerSiMuet);
+    EXPECT_EQ(f.Surveillance->Simultanes, 12u);
+    EXPECT_TRUE(f.Surveillance->RedemarrerSiMuet);
     // The switch reaches every row's restart decision.
     EXPECT_TRUE(f.Surveillant(0)->RedemarreSiMuet);
     EXPECT_TRUE(f.Surveillant(1)->RedemarreSiMuet);
@@ -426,8 +426,8 @@ TEST_F(TestCycleSimultane, ArgumentsDeLaLigneDeCommande)
     // Arguments that cannot be taken: one line each in the pane, the defaults kept, nothing in the log file.
     ::DeleteFileA(Log().c_str());
     TForm1 &g = Ouvre({EcritDomaines({"127.0.5.97"}), "/simultanes:1025", "/autre"});
-    EXPECT_EQ(g.Simultanes, 1u);
-    EXPECT_FALSE(g.RedemarrerSiMuet);
+    EXPECT_EQ(g.Surveillance->Simultanes, 1u);
+    EXPECT_FALSE(g.Surveillance->RedemarrerSiMuet);
     EXPECT_FALSE(g.Surveillant(0)->RedemarreSiMuet);
     const std::vector<std::string> lignes = LignesJournal();
     ASSERT_GE(lignes.size(), 3u);
@@ -469,7 +469,7 @@ TEST_F(TestCycleSimultane, CocheEtInterrupteurLusQuandLeResultatEstEnregistre)
         ::SendMessageTimeoutA(liste, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&etat), SMTO_ABORTIFHUNG, 5000, &r);
         cliques = true;
     });
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     utilisateur.join();
     ASSERT_TRUE(cliques);
     EXPECT_EQ(premier.NombreDemandes(), demandes + 1);
@@ -648,7 +648,7 @@ TEST_F(TestCycleSimultane, LignesJournaliseesEnsembleArriventEnsembleEtDansLOrdr
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
     AvanceHorloge(121);
     const DWORD debut = ::GetTickCount();
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     const DWORD ecoule = ::GetTickCount() - debut;
     ::SetWindowLongPtrA(f.Memo1.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ProcedureJournal));
     // One update at most every 100 ms, and the last one at the end of the cycle, not one per line.
@@ -850,7 +850,7 @@ TEST_F(TestCycleSimultane, UnPairQuiEnvoieSansFinNeRetientNiLaFenetreNiLesDelais
         // While the bytes pour in, the window answers.
         std::atomic<bool> servie{false};
         TForm1 &f = Ouvre({simultanes, domaines}, 0);
-        f.TimerDog.Arrete();
+        f.Surveillance->TimerDog.Arrete();
         const HWND fenetre = f.Handle();
         std::thread guet([&] {
             for (int i = 0; i < 2000 && envoyes == 0; ++i)

@@ -2,7 +2,7 @@
 // error episodes, re-entry, the monitoring duration and closing during a query.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
@@ -104,7 +104,7 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
 
     // Later failures: one episode, the duration advances, no new line (65 s is below the restart delay).
     HeureTest += 65 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     // One with another code leaves the episode's first failure on the row.
     {
         TPointService autreCode;
@@ -113,7 +113,7 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
         options.Param1 = 54321;
         ASSERT_EQ(autreCode.Demarre(nom, 5010, options), 0u);
         HeureTest += 2 * Seconde;
-        f.TimerDogTimer();
+        f.Surveillance->TimerDogTimer();
         EXPECT_EQ(autreCode.NombreDemandes(), 1u);
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
         EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), texte);
@@ -129,8 +129,8 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
     TPointService point;
     ASSERT_EQ(point.Demarre(nom, 5010, {}), 0u);
     HeureTest += 3 * Seconde;
-    f.TimerDogTimer();
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
     EXPECT_EQ(Colonne(0, TForm1::ColonneTypeErreur), "");
     EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m7s");
@@ -142,7 +142,7 @@ TEST_F(TestCycleSurveillance, EpisodeDErreurPuisReprise)
     point.Arrete();
     ASSERT_TRUE(AttendDeconnexion(0));
     HeureTest += 100 * Seconde;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(Colonne(0, TForm1::ColonneNbErreurs), "2");
     EXPECT_EQ(Colonne(0, TForm1::ColonneDureeErreur), "1m10s");
     EXPECT_EQ(Colonne(0, TForm1::ColonneDateErreur), "05/03/2024 14:09:59");
@@ -194,7 +194,7 @@ TEST_F(TestCycleSurveillance, CycleEnCoursNeChangeRien)
     f.StatusBar1.DefinitTexte(2, "x");
     f.ListViewServeurs.DefinitImage(0, TForm1::ImageAvertissement);
     CycleEnCours = true;
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     CycleEnCours = false;
     EXPECT_EQ(f.StatusBar1.Texte(2), "x");
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageAvertissement);
@@ -219,9 +219,9 @@ TEST_F(TestCycleSurveillance, DureeDeSurveillanceSansRetourAZero)
         {1000, 1000 + 400ull * 86400000, "400j 0h0m0s"},
     };
     for (const auto &c : cas) {
-        f.TickDebut = c.Debut;
+        f.Surveillance->TickDebut = c.Debut;
         TicksMonotonesTest = c.Maintenant;
-        f.TimerDogTimer();
+        f.Surveillance->TimerDogTimer();
         EXPECT_EQ(f.StatusBar1.Texte(2), A("Durée de la surveillance : ") + c.Texte);
     }
 }
@@ -265,7 +265,7 @@ TEST_F(TestCycleSurveillance, BoutonsEtInterrupteurAgissentALaLigneSuivante)
     ASSERT_EQ(premier.Demarre("127.0.3.20", 5010, {}), 0u);
     ASSERT_EQ(suivant.Demarre("127.0.3.21", 5010, {}), 0u);
     TForm1 &f = Ouvre({EcritDomaines({"127.0.3.20", "127.0.3.21"})}, 0);
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
     // Clicked before anything is dispatched: the clicks wait in the queue behind the start message, so the
     // first row's query is what dispatches them, in the middle of its turn.
     ::PostMessageA(f.ButtonRienCocher.Handle(), BM_CLICK, 0, 0);

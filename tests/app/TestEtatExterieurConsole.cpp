@@ -3,7 +3,7 @@
 #include "tests/app/FauxShell.h"
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "demo/PointService.h"
 
 #include <string>

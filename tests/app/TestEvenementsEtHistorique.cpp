@@ -3,7 +3,7 @@
 // when it ends or when the window closes with it still open.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/MaintenanceConsole.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
@@ -100,12 +100,12 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
     TThreadRedemarrer::RemplaceProcedure(&RedemarrageTest);
     TForm1 &f = Ouvre({EcritDomaines({"127.0.5.51", "127.0.5.52"})}, 0);
     ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
     EXPECT_EQ(FichierHistorique, Historique());
 
     // 121 s into both episodes: an attempt for each; the first fails, the second succeeds.
     AvanceHorloge(121);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     for (int ligne = 0; ligne < 2; ++ligne) {
         TSurveilleUnServeur *s = f.Surveillant(ligne);
         ASSERT_NE(s->ThreadRedemarrage, nullptr);
@@ -115,7 +115,7 @@ TEST_F(TestEvenementsEtHistorique, ChaqueLigneSonEvenementEtChaqueEpisodeSaLigne
     AvanceHorloge(10);
     TPointService point;
     ASSERT_EQ(point.Demarre("127.0.5.51", 5010, {}), 0u);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     const std::string entete =
         A("Serveur;Début;Fin;Durée (s);Code;Erreur;Tentatives de redémarrage;Résultat dernière tentative\r\n");
     const std::string premier =
@@ -175,7 +175,7 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     EcritFichier(Historique(), entete); // shown by a spreadsheet since an earlier run
     TForm1 &f = Ouvre({EcritDomaines({"127.0.5.54"})}, 0);
     ASSERT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, 20000));
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
 
     // The server answers again while the spreadsheet holds the history: the cycle does not wait for the file.
     TPointService point;
@@ -187,7 +187,7 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
         TTientFichier tableur(Historique(), true, 2500);
         ASSERT_TRUE(tableur.Tenu);
         const uint32_t ouvertures = OuverturesHistorique();
-        f.TimerDogTimer();
+        f.Surveillance->TimerDogTimer();
         EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
         EXPECT_EQ(LitFichier(Historique()), entete);
         // Kept for later after one try, not written after a wait for the file.
@@ -195,7 +195,7 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
         EXPECT_EQ(LignesHistoriqueEnAttente(), 1u);
     }
     // Once the spreadsheet lets go, the next cycle writes the episode.
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     const std::string episode =
         A("127.0.5.54;05/03/2024 14:07:09;05/03/2024 14:07:19;10;10061;Connexion refusée;0;\r\n");
     EXPECT_EQ(LitFichier(Historique()), entete + episode);
@@ -205,7 +205,7 @@ TEST_F(TestEvenementsEtHistorique, HistoriqueTenuParUnTableurNiAttenteNiPerte)
     point.Arrete();
     ASSERT_TRUE(PompeJusqua([&f] { return !f.Surveillant(0)->InfoServeur->Client.Active(); }, 10000));
     AvanceHorloge(10);
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     ASSERT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageErreur);
     AvanceHorloge(5);
     // Held for 3 s: the close's second runs out first; a close that waited longer would find the file free.

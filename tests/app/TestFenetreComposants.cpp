@@ -1,7 +1,7 @@
 // The console window's components as the user sees them, and how they follow a resize or the splitter.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "common/Textes.h"
 
 #include <commctrl.h>
@@ -71,8 +71,8 @@ TEST_F(TestFenetreComposants, FenetreEtBoutons)
     EXPECT_STREQ(lf.lfFaceName, "Tahoma");
     EXPECT_EQ(lf.lfHeight, -11);
 
-    EXPECT_TRUE(Form->TimerDog.Actif());
-    EXPECT_EQ(Form->TimerDog.Intervalle(), 10000u);
+    EXPECT_TRUE(Form->Surveillance->TimerDog.Actif());
+    EXPECT_EQ(Form->Surveillance->TimerDog.Intervalle(), 10000u);
 }
 
 TEST_F(TestFenetreComposants, ListeDesServeurs)

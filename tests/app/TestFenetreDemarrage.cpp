@@ -1,7 +1,7 @@
 // Start-up of the console window: messages, rows, paths and what reaches the log file.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "common/Possede.h"
 #include "common/Textes.h"
@@ -68,7 +68,7 @@ TEST_F(TestFenetreDemarrage, SansArgumentLeFichierEstDansLePartageNetlogon)
     CycleEnCours = false;
 
     EXPECT_EQ(PartageDemande, L"NETLOGON");
-    EXPECT_EQ(*f.ListeServeurs, TroisServeurs);
+    EXPECT_EQ(*f.Surveillance->ListeServeurs, TroisServeurs);
     EXPECT_EQ(f.ListViewServeurs.NombreLignes(), 3);
     EXPECT_EQ(LignesJournal().at(0), A("Fichier LOG : ") + Log());
     EXPECT_TRUE(RedemarrageActif);
@@ -86,7 +86,7 @@ TEST_F(TestFenetreDemarrage, SansArgumentNiPartageNetlogonLeDemarrageSArrete)
     EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
     EXPECT_FALSE(RedemarrageActif);
     EXPECT_TRUE(FichierLog.empty());
-    EXPECT_TRUE(f.FichierSelection.empty());
+    EXPECT_TRUE(f.Surveillance->FichierSelection.empty());
 }
 
 TEST_F(TestFenetreDemarrage, FichierAbsentDonneTroisLignesEtArreteLeDemarrage)
@@ -105,11 +105,11 @@ TEST_F(TestFenetreDemarrage, FichierAbsentDonneTroisLignesEtArreteLeDemarrage)
     EXPECT_FALSE(f.CheckBoxRedemarrer.Cochee());
     EXPECT_FALSE(RedemarrageActif);
     EXPECT_TRUE(FichierLog.empty());
-    EXPECT_TRUE(f.FichierSelection.empty());
-    EXPECT_EQ(f.TickDebut, 0u);
+    EXPECT_TRUE(f.Surveillance->FichierSelection.empty());
+    EXPECT_EQ(f.Surveillance->TickDebut, 0u);
 
     // The timer's cycle over the empty list leaves the monitoring duration empty: nothing is monitored.
-    f.TimerDogTimer();
+    f.Surveillance->TimerDogTimer();
     EXPECT_EQ(f.StatusBar1.Texte(2), "");
 
     // Closing is never refused and writes the end line, to the pane only.
@@ -123,7 +123,7 @@ TEST_F(TestFenetreDemarrage, FermetureApresEchecEcritLaLigneDeFin)
     TForm1 &f = Ouvre({Dossier + "\\absent.xml"});
     // Read the pane just before it goes: WM_CLOSE runs the close handlers before destroying the window.
     std::vector<std::string> lignes;
-    f.FormClose();
+    f.Surveillance->FormClose();
     lignes = LignesJournal();
     ASSERT_EQ(lignes.size(), 4u);
     EXPECT_THAT(lignes.back(), StartsWith(A("Fin de la surveillance : ")));
@@ -159,7 +159,7 @@ TEST_F(TestFenetreDemarrage, ListeVideTermineLeDemarrageEtNeJournaliseQueLaLigne
     EXPECT_TRUE(f.CheckBoxRedemarrer.Cochee());
     EXPECT_TRUE(RedemarrageActif);
     EXPECT_EQ(FichierLog, Log());
-    EXPECT_EQ(f.FichierSelection, Selection());
+    EXPECT_EQ(f.Surveillance->FichierSelection, Selection());
     // The first cycle ran: over an empty list it only writes the monitoring duration.
     EXPECT_THAT(f.StatusBar1.Texte(2), StartsWith(A("Durée de la surveillance : ")));
 
@@ -196,8 +196,8 @@ TEST_F(TestFenetreDemarrage, UneLigneParServeurAvecCinqColonnesVides)
         EXPECT_EQ(f.ListViewServeurs.Image(ligne), TForm1::ImageEnCours);
         ASSERT_NE(f.Surveillant(ligne), nullptr);
     }
-    EXPECT_EQ(*f.ListeServeurs, TroisServeurs);
-    EXPECT_NE(f.TickDebut, 0u);
+    EXPECT_EQ(*f.Surveillance->ListeServeurs, TroisServeurs);
+    EXPECT_NE(f.Surveillance->TickDebut, 0u);
 }
 
 TEST_F(TestFenetreDemarrage, SansDossierPersonnelNiLogNiSelection)
@@ -212,7 +212,7 @@ TEST_F(TestFenetreDemarrage, SansDossierPersonnelNiLogNiSelection)
     EXPECT_EQ(lignes[0], A("La liste des serveurs cochés ne sera pas retenue"));
     EXPECT_THAT(lignes[1], StartsWith(A("Début de la surveillance : ")));
     EXPECT_TRUE(FichierLog.empty());
-    EXPECT_TRUE(f.FichierSelection.empty());
+    EXPECT_TRUE(f.Surveillance->FichierSelection.empty());
     for (int ligne = 0; ligne < 3; ++ligne)
         EXPECT_TRUE(f.ListViewServeurs.Coche(ligne));
     EXPECT_TRUE(RedemarrageActif);

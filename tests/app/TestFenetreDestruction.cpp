@@ -1,7 +1,7 @@
 // What the window leaves behind when it goes: the state image list has one owner, which alone destroys it.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 
 namespace {
 using TestFenetreDestruction = TFixtureFenetre;

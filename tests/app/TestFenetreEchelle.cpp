@@ -3,7 +3,7 @@
 #include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "tests/recovery/Outils.h"
 
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "common/Horloge.h"
 #include "common/Possede.h"
@@ -217,7 +217,7 @@ TForm1 &TFixtureFenetre::Ouvre(std::vector<std::string> arguments, uint32_t pomp
 TForm1 &TFixtureFenetre::OuvreEtAttendPremierCycle(std::vector<std::string> arguments, uint32_t delaiMs)
 {
     TForm1 &f = Ouvre(std::move(arguments), 0);
-    f.TimerDog.Arrete();
+    f.Surveillance->TimerDog.Arrete();
     const TGardeCycle garde(delaiMs + 20000, "le premier cycle");
     EXPECT_TRUE(PompeJusqua([&f] { return !f.StatusBar1.Texte(2).empty() && !CycleEnCours; }, delaiMs));
     return f;
@@ -226,7 +226,7 @@ TForm1 &TFixtureFenetre::OuvreEtAttendPremierCycle(std::vector<std::string> argu
 void TFixtureFenetre::Cycle(uint32_t delaiMs)
 {
     const TGardeCycle garde(delaiMs, "un cycle");
-    Form->TimerDogTimer();
+    Form->Surveillance->TimerDogTimer();
 }
 
 void TFixtureFenetre::Ferme()

@@ -204,10 +204,10 @@ TEST_P(TestMaintenanceConsole, PoseeParLOutilPuisFinieParZeroEtParSonEcheance)
     EXPECT_NE(f.ListViewServeurs.Texte(1, TForm1::ColonneDateErreur), "");
 
     // The file did not change: not read again, no line, nobody asked; 121 s later, no restart either.
-    const uint32_t lectures = f.Maintenance->Lectures();
+    const uint32_t lectures = f.Surveillance->Maintenance->Lectures();
     AvanceHorloge(121);
     Cycle();
-    EXPECT_EQ(f.Maintenance->Lectures(), lectures);
+    EXPECT_EQ(f.Surveillance->Maintenance->Lectures(), lectures);
     EXPECT_EQ(LignesDepuis(3).size(), 0u) << ::testing::PrintToString(LignesDepuis(3));
     EXPECT_EQ(repond.NombreDemandes(), demandes);
     EXPECT_EQ(refuse->ThreadRedemarrage, nullptr);
@@ -311,12 +311,12 @@ TEST_P(TestMaintenanceConsole, LesServeursEnMaintenanceNeComptentPasDansLaPanneG
     TForm1 &f = OuvreEtAttendPremierCycle(
         {GetParam(), "/panne-generale:60", "/maintenance:" + Fichier,
          EcritDomaines({"127.0.6.121", "127.0.6.122", "127.0.6.123", "127.0.6.124", "127.0.6.125", "127.0.6.126"})});
-    ASSERT_TRUE(f.Panne.has_value());
-    EXPECT_TRUE(f.Panne->Suspendu());
+    ASSERT_TRUE(f.Surveillance->Panne.has_value());
+    EXPECT_TRUE(f.Surveillance->Panne->Suspendu());
     EXPECT_EQ(Lignes().back(), A("Redémarrages suspendus : 3 serveur(s) en erreur sur 3 surveillé(s) (100 %)"));
     AvanceHorloge(121);
     Cycle();
-    EXPECT_TRUE(f.Panne->Suspendu());
+    EXPECT_TRUE(f.Surveillance->Panne->Suspendu());
     for (int ligne = 0; ligne < 6; ++ligne)
         EXPECT_EQ(f.Surveillant(ligne)->ThreadRedemarrage, nullptr) << ligne;
 }
@@ -379,13 +379,13 @@ TEST_P(TestMaintenanceConsole, MiseEnMaintenancePendantLeCycleAucunRedemarrageAL
             if (c.Geste == TGeste::Outil) {
                 codeOutil = LanceOutil("127.0.6.131 30 \"" + Fichier + "\"");
             } else {
-                f.DemandeMaintenance(0, 60);
+                f.Surveillance->DemandeMaintenance(0, 60);
                 // Written; its outcome waits in the queue, and nothing is dispatched here.
                 MSG m;
                 enFile = false;
                 for (int i = 0; i < 2000 && !enFile; ++i) {
-                    enFile = ::PeekMessageA(&m, f.Handle(), TForm1::MessageMaintenanceEcrite,
-                                            TForm1::MessageMaintenanceEcrite, PM_NOREMOVE) != 0;
+                    enFile = ::PeekMessageA(&m, f.Surveillance->Handle(), TSurveillance::MessageMaintenanceEcrite,
+                                            TSurveillance::MessageMaintenanceEcrite, PM_NOREMOVE) != 0;
                     if (!enFile)
                         ::Sleep(10);
                 }
@@ -481,7 +481,7 @@ TEST_P(TestMaintenanceConsole, MenuDeLaLigneEcritLoinDeLaFenetre)
         THandleFichier verrou(::CreateFileA(CheminVerrouMaintenance(Fichier).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                             nullptr, OPEN_ALWAYS, 0, nullptr));
         ASSERT_TRUE(verrou);
-        f.DemandeMaintenance(0, 60);
+        f.Surveillance->DemandeMaintenance(0, 60);
         Pompe(300);
         EXPECT_EQ(Lignes().size(), avant);
     }
@@ -491,7 +491,7 @@ TEST_P(TestMaintenanceConsole, MenuDeLaLigneEcritLoinDeLaFenetre)
     EXPECT_THAT(Lignes().back(), HasSubstr(A("] Maintenance jusqu'au ")));
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageMaintenance);
 
-    f.DemandeMaintenance(0, 0);
+    f.Surveillance->DemandeMaintenance(0, 0);
     ASSERT_TRUE(PompeJusqua([&] { return Lignes().back().ends_with(A("] Fin de maintenance demandée dans ") + Fichier); },
                             20000));
     Cycle();
@@ -510,7 +510,7 @@ TEST_F(TestMaintenanceConsole, SansLInterrupteurLeFichierNeComptePas)
     TForm1 &f = OuvreEtAttendPremierCycle({EcritDomaines({"127.0.6.91"})});
     EXPECT_EQ(p.NombreDemandes(), 1u);
     EXPECT_EQ(f.ListViewServeurs.Image(0), TForm1::ImageOk);
-    EXPECT_FALSE(f.Maintenance.has_value());
+    EXPECT_FALSE(f.Surveillance->Maintenance.has_value());
     // With it, the file beside the log file.
     Ferme();
     TForm1 &g = OuvreEtAttendPremierCycle({"/maintenance", EcritDomaines({"127.0.6.91"})});

@@ -285,7 +285,7 @@ TEST_P(TestReglesRedemarrage, PanneGeneraleFermeturePendantLeCycleNeLanceRien)
     {
         TUtilisateurPendantLeCycle utilisateur(f, lent, [h](TForm1 &) { ::PostMessageA(h, WM_CLOSE, 0, 0); });
         // The window runs the cycle itself, as its timer would, and goes once the cycle has unwound.
-        ::PostMessageA(h, WM_TIMER, TForm1::IdTimerDog, 0);
+        ::PostMessageA(f.Surveillance->Handle(), WM_TIMER, TSurveillance::IdTimerDog, 0);
         const bool partie = PompeJusqua([&f] { return f.Handle() == nullptr; }, 30000);
         ASSERT_TRUE(utilisateur.Attend());
         ASSERT_TRUE(partie);

@@ -3,7 +3,7 @@
 // name that waits for one, and the window thread never asking the name service itself.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "common/Horloge.h"
 #include "demo/PointService.h"
 #include "protocol/GetIP.h"

@@ -2,7 +2,7 @@
 // the restart switch.
 #include "tests/app/TestFenetreOutils.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "common/Textes.h"
 
@@ -97,7 +97,7 @@ TEST_F(TestSelectionServeurs, FichierIllisibleOuImpossibleAEcrire)
     TForm1 &f = OuvreAvecSelection(Serveurs, nullptr);
     EXPECT_EQ(Coches(), (std::vector<bool>{true, true, true, true}));
     const size_t lignes = LignesJournal().size();
-    f.SauveSelection();
+    f.Surveillance->SauveSelection();
     EXPECT_EQ(LignesJournal().size(), lignes);
     ::RemoveDirectoryA(Selection().c_str());
 }

@@ -22,7 +22,7 @@
 //                            the test clock, against the same without /frise
 // Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
 // once figures (port 5010); the scratch folder is the Personal folder meanwhile.
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 #include "app/FVavovirudEzedivu.h"
 #include "watch/MaintenanceConsole.h"
@@ -346,7 +346,7 @@ int Cycle(const std::string &dossier)
     for (int tour = 0; tour < 3; ++tour) {
         LARGE_INTEGER debut, fin;
         ::QueryPerformanceCounter(&debut);
-        form.TimerDogTimer();
+        form.Surveillance->TimerDogTimer();
         ::QueryPerformanceCounter(&fin);
         cycles.push_back(Secondes(debut, fin));
     }
@@ -360,7 +360,7 @@ int Cycle(const std::string &dossier)
     LARGE_INTEGER debut, fin;
     ::QueryPerformanceCounter(&debut);
     // The timer's period starts again now: the measure ends just before its next tick, so no cycle runs in it.
-    (void)form.TimerDog.Demarre(form.Handle(), TForm1::IdTimerDog, 10000);
+    (void)form.Surveillance->TimerDog.Demarre(form.Surveillance->Handle(), TSurveillance::IdTimerDog, 10000);
     Pompe(9000);
     ::QueryPerformanceCounter(&fin);
     ::GetThreadTimes(::GetCurrentThread(), &c1, &s1, &k1, &u1);
@@ -381,7 +381,7 @@ double DureeCycle(TForm1 &form)
     ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k0, &u0);
     LARGE_INTEGER debut, fin;
     ::QueryPerformanceCounter(&debut);
-    form.TimerDogTimer();
+    form.Surveillance->TimerDogTimer();
     ::QueryPerformanceCounter(&fin);
     ::GetThreadTimes(::GetCurrentThread(), &c, &e, &k1, &u1);
     const auto cent = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
@@ -396,7 +396,7 @@ double CycleApresLePremier(const std::string &dossier, std::vector<std::string> 
     TForm1 form(std::move(arguments));
     if (form.Cree(SW_SHOWNOACTIVATE) != 0)
         return -1;
-    form.TimerDog.Arrete();
+    form.Surveillance->TimerDog.Arrete();
     Pompe(0); // start message: the first cycle opens the connections
     const double d = DureeCycle(form);
     form.Detruit();
@@ -609,7 +609,7 @@ void PremierCycle(const std::string &dossier, const char *titre, const std::stri
     TForm1 form({simultanes, liste});
     if (form.Cree(SW_SHOWNOACTIVATE) != 0)
         return;
-    form.TimerDog.Arrete();
+    form.Surveillance->TimerDog.Arrete();
     const size_t lignesAvant = form.Memo1.Lignes().size();
     TSondeReponse sonde(form.Handle());
     const double cpu0 = CpuThread();
@@ -679,7 +679,7 @@ void PremierCycle(const std::string &dossier, const char *titre, const std::stri
         // The connections are kept from now on: the cycles that follow the first one.
         TSondeReponse sondeSuivant(form.Handle());
         ::QueryPerformanceCounter(&debut);
-        form.TimerDogTimer();
+        form.Surveillance->TimerDogTimer();
         ::QueryPerformanceCounter(&fin);
         std::printf("%s : cycle suivant %.1f s = %.2f x 15 s, plus longue attente d'un message %.0f ms\n", titre,
                     Secondes(debut, fin), Secondes(debut, fin) / 15, sondeSuivant.Arrete());
@@ -748,7 +748,7 @@ int Fermeture(const std::string &dossier)
         TForm1 form({"/simultanes:1024", liste});
         if (form.Cree(SW_SHOWNOACTIVATE) != 0)
             return 1;
-        form.TimerDog.Arrete();
+        form.Surveillance->TimerDog.Arrete();
         Pompe(0); // the first cycle: every row refused, 10 000 episodes open
         int ouverts = 0;
         for (int ligne = 0; ligne < form.ListViewServeurs.NombreLignes(); ++ligne)
@@ -803,7 +803,7 @@ int PanneGenerale(const std::string &dossier)
             TForm1 form(arguments);
             if (form.Cree(SW_SHOWNOACTIVATE) != 0)
                 return 1;
-            form.TimerDog.Arrete();
+            form.Surveillance->TimerDog.Arrete();
             const int n = form.ListViewServeurs.NombreLignes();
             double duree[2], cpu[2];
             for (int cycle = 0; cycle < 2; ++cycle) {
@@ -815,7 +815,7 @@ int PanneGenerale(const std::string &dossier)
                 if (cycle == 0)
                     Pompe(0); // the start message runs the first cycle
                 else
-                    form.TimerDogTimer();
+                    form.Surveillance->TimerDogTimer();
                 ::QueryPerformanceCounter(&fin);
                 duree[cycle] = Secondes(debut, fin);
                 cpu[cycle] = CpuThread() - cpu0;
@@ -955,7 +955,7 @@ int Resolution(const std::string &dossier)
     TForm1 form({"/simultanes:1024", liste});
     if (form.Cree(SW_SHOWNOACTIVATE) != 0)
         return 1;
-    form.TimerDog.Arrete();
+    form.Surveillance->TimerDog.Arrete();
     LARGE_INTEGER debut, fin;
     ::QueryPerformanceCounter(&debut);
     Pompe(0); // the first cycle
@@ -1127,7 +1127,7 @@ int PanneDeNoms(const std::string &dossier)
         TForm1 form({"/simultanes:1024", c.Liste});
         if (form.Cree(SW_SHOWNOACTIVATE) != 0)
             return 1;
-        form.TimerDog.Arrete();
+        form.Surveillance->TimerDog.Arrete();
         form.CheckBoxRedemarrer.DefinitCochee(false);
         form.CheckBoxRedemarrerClick();
         TSondeReponse sonde(form.Handle());
@@ -1189,7 +1189,7 @@ int FriseDixMille(const std::string &dossier)
         if (form->Cree(SW_SHOWNOACTIVATE) != 0)
             return 1;
         ::QueryPerformanceCounter(&t1);
-        form->TimerDog.Arrete();
+        form->Surveillance->TimerDog.Arrete();
         // The rows fail for more than 120 s: no restart, whose threads would blur the figures.
         form->CheckBoxRedemarrer.DefinitCochee(false);
         form->CheckBoxRedemarrerClick();
@@ -1203,7 +1203,7 @@ int FriseDixMille(const std::string &dossier)
             const double cpu0 = CpuThread();
             LARGE_INTEGER d, f;
             ::QueryPerformanceCounter(&d);
-            form->TimerDogTimer();
+            form->Surveillance->TimerDogTimer();
             Pompe(0);
             ::QueryPerformanceCounter(&f);
             cpu += CpuThread() - cpu0;
@@ -1263,7 +1263,7 @@ int FriseDixMille(const std::string &dossier)
                 LitHistorique(lu, *format, maintenant - 24 * 3600000LL, maintenant));
             ::QueryPerformanceCounter(&m);
             const size_t episodes = lecture->Episodes.size();
-            ::SendMessageA(form->Handle(), TForm1::MessageHistoriqueFrise, 0, reinterpret_cast<LPARAM>(lecture.release()));
+            ::SendMessageA(form->Surveillance->Handle(), TSurveillance::MessageHistoriqueFrise, 0, reinterpret_cast<LPARAM>(lecture.release()));
             ::UpdateWindow(h);
             ::QueryPerformanceCounter(&f);
             std::printf("  historique de %.1f Mo (%zu episodes des 24 h) : lu et analyse hors de la fenetre en %.2f s, "
@@ -1306,13 +1306,13 @@ int FriseMemoire(const std::string &dossier, bool avecFrise)
         auto form = std::make_unique<TForm1>(arguments);
         if (form->Cree(SW_SHOWNOACTIVATE) != 0)
             return 1;
-        form->TimerDog.Arrete();
+        form->Surveillance->TimerDog.Arrete();
         form->CheckBoxRedemarrer.DefinitCochee(false);
         form->CheckBoxRedemarrerClick();
         Pompe(0); // the first cycle
         for (int c = 1; c < 6; ++c) {
             HorlogeBench += 10.0 / 86400.0;
-            form->TimerDogTimer();
+            form->Surveillance->TimerDogTimer();
             Pompe(0);
         }
         const int n = form->ListViewServeurs.NombreLignes();
@@ -1336,9 +1336,9 @@ int FriseMemoire(const std::string &dossier, bool avecFrise)
                 t += 10000;
                 for (int ligne = 0; ligne < n; ++ligne) {
                     TFrise &frise = form->Surveillant(ligne)->Frise;
-                    (void)frise.Note(*form->Frise, t, TEtatFrise::Echec, 10061, true, 10000);
+                    (void)frise.Note(*form->Surveillance->EchelleFrise(), t, TEtatFrise::Echec, 10061, true, 10000);
                     if (pas % 18 == 0)
-                        (void)frise.Note(*form->Frise, t, TEtatFrise::Redemarrage, 0, true, 10000);
+                        (void)frise.Note(*form->Surveillance->EchelleFrise(), t, TEtatFrise::Redemarrage, 0, true, 10000);
                 }
             }
             ::QueryPerformanceCounter(&f);

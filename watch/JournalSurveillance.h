@@ -1,12 +1,12 @@
 #pragma once
-// The console's journal: each line goes to the journal pane and then to the log file with the lines journaled with
-// it, and, when it has a kind, to the Windows event log. Outside a watch cycle a line is handed over at once; during a
+// The watch's journal: each line goes to the host's journal pane and then to the log file with the lines journaled
+// with it, and, when it has a kind, to the Windows event log. Outside a watch cycle a line is handed over at once; during a
 // cycle the cycle hands the lines over (the one-after-the-other cycle after each step of a row's turn, the cycle that
 // asks several servers at once in batches, through VideSiDu and the timer). The outage history is written right after
 // the lines it goes with.
 #include "env/GenreEvenement.h"
-#include "platform/UiMemo.h"
 #include "platform/UiMinuterie.h"
+#include "watch/ObservateurSurveillance.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class TJournalConsole
+class TJournalSurveillance
 {
   public:
     // A batch waits at least this long after the previous hand-over, longer while a hand-over costs much (see
@@ -23,9 +23,9 @@ class TJournalConsole
     static constexpr uint32_t PeriodeMs = 100;
     static constexpr uint32_t PeriodeMaxMs = 250;
 
-    explicit TJournalConsole(TUiMemo &volet) noexcept : Volet(volet) {}
-    TJournalConsole(const TJournalConsole &) = delete;
-    TJournalConsole &operator=(const TJournalConsole &) = delete;
+    explicit TJournalSurveillance(TObservateurSurveillance &volet) noexcept : Volet(volet) {}
+    TJournalSurveillance(const TJournalSurveillance &) = delete;
+    TJournalSurveillance &operator=(const TJournalSurveillance &) = delete;
 
     // The window whose timer (idMinuterie) hands a cycle's batch over while the cycle waits.
     void DefinitFenetre(HWND fenetre, UINT_PTR idMinuterie) noexcept;
@@ -52,7 +52,8 @@ class TJournalConsole
     // During a cycle: the timer hands over what waits, unless it already runs.
     void AttendRemise() noexcept;
 
-    TUiMemo &Volet;
+    // The host, whose pane takes the lines before the log file does.
+    TObservateurSurveillance &Volet;
     HWND Fenetre = nullptr;
     UINT_PTR IdMinuterie = 0;
     TUiMinuterie Minuterie;

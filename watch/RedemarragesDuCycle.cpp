@@ -1,8 +1,8 @@
 // The restarts a cycle decides: started at once, or with /panne-generale kept for the cycle's end, where the general
 // outage rule holds them or lets them start.
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
-#include "app/FVavovirudEzedivu.h"
+#include "watch/Surveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <exception>
 
-void TForm1::DecideRedemarrage(const TTourLigne &tour)
+void TSurveillance::DecideRedemarrage(const TTourLigne &tour)
 {
     if (!Panne) {
         LanceRedemarrage(tour);
@@ -23,7 +23,7 @@ void TForm1::DecideRedemarrage(const TTourLigne &tour)
     }
 }
 
-void TForm1::LanceRedemarrage(const TTourLigne &tour)
+void TSurveillance::LanceRedemarrage(const TTourLigne &tour)
 {
     if (!tour.Surveillant->LanceRedemarrage())
         return;
@@ -32,7 +32,7 @@ void TForm1::LanceRedemarrage(const TTourLigne &tour)
                TGenreEvenement::TentativeRedemarrage);
 }
 
-void TForm1::TermineCycleRedemarrages()
+void TSurveillance::TermineCycleRedemarrages()
 {
     if (!Panne)
         return;
@@ -54,7 +54,7 @@ void TForm1::TermineCycleRedemarrages()
     }
     // Unticked, or the switch turned off, since the result was recorded: nothing starts.
     const auto encoreVoulu = [this](const TTourLigne &tour) {
-        return RedemarrageActif && ListViewServeurs.Coche(tour.Ligne) && Surveillant(tour.Ligne) == tour.Surveillant;
+        return RedemarrageActif && Ligne(tour.Ligne).Coche && Surveillant(tour.Ligne) == tour.Surveillant;
     };
     if (Maintenance && std::any_of(RedemarragesDifferes.begin(), RedemarragesDifferes.end(), encoreVoulu)) {
         // Put under maintenance during the cycle (from a row's menu, or by a deploy script): the file as it stands

@@ -1,4 +1,4 @@
-#include "app/JournalConsole.h"
+#include "watch/JournalSurveillance.h"
 
 #include "common/Ticks.h"
 #include "env/FichierHistorique.h"
@@ -8,20 +8,24 @@
 #include <algorithm>
 #include <exception>
 
-void TJournalConsole::DefinitFenetre(HWND fenetre, UINT_PTR idMinuterie) noexcept
+void TJournalSurveillance::DefinitFenetre(HWND fenetre, UINT_PTR idMinuterie) noexcept
 {
     Fenetre = fenetre;
     IdMinuterie = idMinuterie;
 }
 
-void TJournalConsole::Journalise(const std::string &ligne, bool enCycle)
+void TJournalSurveillance::Journalise(const std::string &ligne, bool enCycle)
 {
     try {
         EnAttente.push_back(ligne);
     } catch (const std::exception &) {
         // Out of memory: the lines already waiting go now, this one goes alone.
         Vide();
-        Volet.AjouteLigne(ligne);
+        try {
+            Volet.LignesJournal({ligne});
+        } catch (const std::exception &) {
+            // Not even one line fits: the log file still has it.
+        }
         EcritLog(ligne);
         return;
     }
@@ -32,7 +36,7 @@ void TJournalConsole::Journalise(const std::string &ligne, bool enCycle)
     AttendRemise();
 }
 
-void TJournalConsole::HistoriqueAEcrire(bool enCycle)
+void TJournalSurveillance::HistoriqueAEcrire(bool enCycle)
 {
     HistoriqueEnAttente = true;
     if (!enCycle)
@@ -41,7 +45,7 @@ void TJournalConsole::HistoriqueAEcrire(bool enCycle)
         AttendRemise();
 }
 
-void TJournalConsole::AttendRemise() noexcept
+void TJournalSurveillance::AttendRemise() noexcept
 {
     // During a cycle, the one-after-the-other cycle hands the lines over after each step of a row's turn; during a
     // cycle that waits for many servers at once, the timer hands them over meanwhile.
@@ -49,18 +53,18 @@ void TJournalConsole::AttendRemise() noexcept
         (void)Minuterie.Demarre(Fenetre, IdMinuterie, PeriodeMs);
 }
 
-void TJournalConsole::Journalise(const std::string &ligne, TGenreEvenement genre, bool enCycle)
+void TJournalSurveillance::Journalise(const std::string &ligne, TGenreEvenement genre, bool enCycle)
 {
     Journalise(ligne, enCycle);
     SignaleEvenement(genre, ligne);
 }
 
-void TJournalConsole::Vide(bool avecHistorique)
+void TJournalSurveillance::Vide(bool avecHistorique)
 {
     Minuterie.Arrete();
     const uint32_t debut = ::GetTickCount();
     if (!EnAttente.empty()) {
-        Volet.AjouteLignes(EnAttente);
+        Volet.LignesJournal(EnAttente);
         EcritLignesLog(EnAttente);
         EnAttente.clear();
     }
@@ -73,7 +77,7 @@ void TJournalConsole::Vide(bool avecHistorique)
     DureeDernierVidage = EcartTicks(debut, DernierVidage);
 }
 
-void TJournalConsole::VideSiDu()
+void TJournalSurveillance::VideSiDu()
 {
     // A long pane costs more to update (much more under Wine): while results pour in, it is updated less often, so
     // that its updates take at most about a third of the window's time, yet often enough that each stays short.

@@ -2,9 +2,9 @@
 // own connection and deadline, and their results are recorded in row order with the row's check box and the
 // restart switch as they stand then, so that the rows, the journal and the restart decisions are those of the
 // cycle that asks the servers one after the other.
-#include "app/FVavovirudEzedivu.h"
+#include "watch/Surveillance.h"
 
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/CodesResultat.h"
 #include "common/Ticks.h"
@@ -31,7 +31,7 @@ constexpr uint32_t PeriodeEquiteMs = 100;
 // A row whose query was started, until its result is recorded.
 struct TEnCours
 {
-    TForm1::TTourLigne Tour;
+    TSurveillance::TTourLigne Tour;
     bool Fini = false;
     // What the query ended with, taken when it ended: the connection stays open after it, and a message the server
     // sends on it before the row's turn to be recorded would otherwise replace the reply's service date.
@@ -40,14 +40,14 @@ struct TEnCours
 };
 } // namespace
 
-bool TForm1::ServiceFenetre()
+bool TSurveillance::ServiceFenetre()
 {
     return !TraiteMessagesEnAttente().Quitter && !FermetureDemandee;
 }
 
-void TForm1::CycleSimultane()
+void TSurveillance::CycleSimultane()
 {
-    const int n = ListViewServeurs.NombreLignes();
+    const int n = NombreLignes();
     // References to its elements stay valid while rows are added at the back and recorded at the front.
     std::deque<TEnCours> file;
     uint32_t enVol = 0;
@@ -110,7 +110,7 @@ void TForm1::CycleSimultane()
         }
         // Progress stays visible without a repaint for every one of hundreds of results that come together.
         if (enregistre && (file.empty() || EcartTicks(dernierDessin, ::GetTickCount()) >= PeriodeDessinMs)) {
-            ::UpdateWindow(ListViewServeurs.Handle());
+            Observateur.Affiche();
             dernierDessin = ::GetTickCount();
         }
         if (arret || FermetureDemandee || (prochaine >= n && file.empty()))

@@ -1,15 +1,15 @@
-// Servers under maintenance in the window: the file read at the start of each cycle, a row under maintenance left
-// out of the cycle, and the row's menu that writes the file away from the window thread.
-#include "app/CycleSurveillance.h"
+// Servers under maintenance in the watch: the file read at the start of each cycle, a row under maintenance left
+// out of the cycle, and the changes asked for a row, written away from the watch's thread.
+#include "watch/CycleSurveillance.h"
 #include "watch/EcritureMaintenance.h"
-#include "app/FVavovirudEzedivu.h"
+#include "watch/Surveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "watch/TexteDuree.h"
 #include "common/Horloge.h"
 #include "common/Textes.h"
 #include "recovery/ThreadRedemarrer.h"
 
-void TForm1::RelitMaintenance(bool aJour)
+void TSurveillance::RelitMaintenance(bool aJour)
 {
     if (!Maintenance)
         return;
@@ -24,7 +24,7 @@ void TForm1::RelitMaintenance(bool aJour)
                    TexteAnsi(" y figure plusieurs fois, sa dernière ligne compte"));
 }
 
-bool TForm1::SousMaintenance(const TTourLigne &tour)
+bool TSurveillance::SousMaintenance(const TTourLigne &tour)
 {
     TSurveilleUnServeur *const s = tour.Surveillant;
     const std::optional<int64_t> fin = Maintenance->Fin(tour.Nom, UtcCycle);
@@ -44,65 +44,39 @@ bool TForm1::SousMaintenance(const TTourLigne &tour)
         s->FinMaintenance = fin;
         const std::string jusquau = TexteAnsi("Maintenance jusqu'au ") + TexteDateLocaleUtc(*fin);
         Journalise(LigneJournalCycle(tour.Nom, HeureActuelle(), "] " + jusquau), TGenreEvenement::DebutMaintenance);
-        ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDateService, jusquau);
+        DefinitTexte(tour.Ligne, ColonneDateService, jusquau);
         // The open episode ends here, with its real length; the next failure begins another.
         if (s->DebutErreur != 0) {
             s->TermineErreur();
             AjouteEpisodeTermine(tour);
-            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneTypeErreur, std::string());
-            ListViewServeurs.DefinitTexte(tour.Ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs));
+            DefinitTexte(tour.Ligne, ColonneTypeErreur, std::string());
+            DefinitTexte(tour.Ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs));
         }
     }
     // What came before the maintenance gets no "Service Ok", now or after.
     s->ErreurSignalee = false;
-    ListViewServeurs.DefinitImage(tour.Ligne, ImageMaintenance);
+    DefinitImage(tour.Ligne, ImageMaintenance);
     return true;
 }
 
-void TForm1::PrendMaintenancesEcrites()
+void TSurveillance::PrendMaintenancesEcrites()
 {
     MSG message;
     while (::PeekMessageA(&message, Handle(), MessageMaintenanceEcrite, MessageMaintenanceEcrite, PM_REMOVE))
         ::DispatchMessageA(&message);
 }
 
-HMENU TForm1::CreeMenuLigne() const
+void TSurveillance::DemandeMaintenance(int ligne, uint32_t minutes)
 {
-    const HMENU menu = ::CreatePopupMenu();
-    if (menu) {
-        ::AppendMenuA(menu, MF_STRING, IdMenuMaintenanceHeure, TexteAnsi("Maintenance 1 heure").c_str());
-        ::AppendMenuA(menu, MF_STRING, IdMenuFinMaintenance, TexteAnsi("Fin de maintenance").c_str());
-    }
-    return menu;
-}
-
-void TForm1::MenuLigne(int ligne)
-{
-    const HMENU menu = CreeMenuLigne();
-    if (!menu)
+    if (!Maintenance || ligne < 0 || ligne >= NombreLignes())
         return;
-    POINT p{};
-    ::GetCursorPos(&p);
-    const UINT choix = static_cast<UINT>(
-        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
-    ::DestroyMenu(menu);
-    if (choix == IdMenuMaintenanceHeure)
-        DemandeMaintenance(ligne, 60);
-    else if (choix == IdMenuFinMaintenance)
-        DemandeMaintenance(ligne, 0);
-}
-
-void TForm1::DemandeMaintenance(int ligne, uint32_t minutes)
-{
-    if (!Maintenance || ligne < 0 || ligne >= ListViewServeurs.NombreLignes())
-        return;
-    const std::string serveur = ListViewServeurs.Texte(ligne, ColonneNom);
+    const std::string serveur = Texte(ligne, ColonneNom);
     if (const uint32_t code =
             LanceEcritureMaintenance(Maintenance->Chemin(), serveur, minutes, Handle(), MessageMaintenanceEcrite))
         MaintenanceEcrite({serveur, minutes, code});
 }
 
-void TForm1::MaintenanceEcrite(const TResultatMaintenance &resultat)
+void TSurveillance::MaintenanceEcrite(const TResultatMaintenance &resultat)
 {
     const std::string quoi = resultat.Minutes != 0 ? TexteAnsi("Maintenance de ") + std::to_string(resultat.Minutes) +
                                                          " minute(s)"

@@ -1,8 +1,8 @@
 // The watch cycle: every checked server queried in row order, its row and monitor updated, events journaled.
-#include "app/CycleSurveillance.h"
+#include "watch/CycleSurveillance.h"
 
 #include "watch/EtatConsole.h"
-#include "app/FVavovirudEzedivu.h"
+#include "watch/Surveillance.h"
 #include "watch/SurveilleUnServeur.h"
 #include "watch/TexteDuree.h"
 #include "common/Horloge.h"
@@ -41,7 +41,7 @@ std::string LigneJournalCycle(const std::string &serveur, const std::string &dat
     return serveur + "    [" + dateHeure + suite;
 }
 
-void TForm1::TimerDogTimer()
+void TSurveillance::TimerDogTimer()
 {
     if (CycleEnCours)
         return;
@@ -56,8 +56,8 @@ void TForm1::TimerDogTimer()
     if (Simultanes > 1) {
         CycleSimultane();
     } else {
-        const int n = ListViewServeurs.NombreLignes();
-        // Once the window was asked to close, the waiting query has ended and nothing more is recorded.
+        const int n = NombreLignes();
+        // Once a stop was asked, the waiting query has ended and nothing more is recorded.
         for (int ligne = 0; ligne < n && !FermetureDemandee; ++ligne)
             SurveilleLigne(ligne);
     }
@@ -66,19 +66,18 @@ void TForm1::TimerDogTimer()
     if (!FermetureDemandee)
         TermineCycleRedemarrages();
     if (!FermetureDemandee)
-        AfficheEtatExterieur();
+        Observateur.FinCycle({BilanCycle, Panne && Panne->Suspendu(), AvisCycle, DemarrageReussi,
+                              DemarrageReussi ? SecondesDepuis(TickDebut) : 0});
     RedemarragesDifferes.clear();
     TermineCycleFrise();
-    if (DemarrageReussi && !FermetureDemandee)
-        StatusBar1.DefinitTexte(2, TexteAnsi("Durée de la surveillance : ") + TexteDuree(SecondesDepuis(TickDebut)));
     CycleEnCours = false;
     Journal.Vide();
 }
 
-bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
+bool TSurveillance::DebuteTour(int ligne, TTourLigne &tour)
 {
-    if (!ListViewServeurs.Coche(ligne)) {
-        ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
+    if (!Ligne(ligne).Coche) {
+        DefinitImage(ligne, ImageNonCoche);
         InterromptFrise(ligne);
         return false;
     }
@@ -87,12 +86,12 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
         return false;
     tour.Ligne = ligne;
     tour.Surveillant = s;
-    tour.Nom = ListViewServeurs.Texte(ligne, ColonneNom);
+    tour.Nom = Texte(ligne, ColonneNom);
     if (Maintenance && SousMaintenance(tour)) {
         NoteFrise(tour, TEtatFrise::Maintenance);
         return false;
     }
-    ListViewServeurs.DefinitImage(ligne, ImageEnCours);
+    DefinitImage(ligne, ImageEnCours);
     if (s->ThreadRedemarrage && s->ThreadRedemarrage->Occupe()) {
         AjouteAuBilan(BilanCycle, TIssueTour::RedemarrageEnCours);
         NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
@@ -101,7 +100,7 @@ bool TForm1::DebuteTour(int ligne, TTourLigne &tour)
     return true;
 }
 
-void TForm1::CollecteThread(const TTourLigne &tour)
+void TSurveillance::CollecteThread(const TTourLigne &tour)
 {
     TSurveilleUnServeur *const s = tour.Surveillant;
     if (!s->ThreadRedemarrage)
@@ -123,7 +122,7 @@ void TForm1::CollecteThread(const TTourLigne &tour)
     }
 }
 
-void TForm1::SurveilleLigne(int ligne)
+void TSurveillance::SurveilleLigne(int ligne)
 {
     TTourLigne tour;
     if (!DebuteTour(ligne, tour))
@@ -142,19 +141,19 @@ void TForm1::SurveilleLigne(int ligne)
     Journal.Vide();
     // Shows the row's new state while the next server is queried. Only the list changed during the row's turn:
     // painting what it has invalidated is enough, and costs far less than repainting the whole window.
-    ::UpdateWindow(ListViewServeurs.Handle());
+    Observateur.Affiche();
 }
 
-bool TForm1::DecocheeDepuis(const TTourLigne &tour)
+bool TSurveillance::DecocheeDepuis(const TTourLigne &tour)
 {
-    if (ListViewServeurs.Coche(tour.Ligne))
+    if (Ligne(tour.Ligne).Coche)
         return false;
-    ListViewServeurs.DefinitImage(tour.Ligne, ImageNonCoche);
+    DefinitImage(tour.Ligne, ImageNonCoche);
     InterromptFrise(tour.Ligne);
     return true;
 }
 
-void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService)
+void TSurveillance::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std::string &dateService)
 {
     const int ligne = tour.Ligne;
     TSurveilleUnServeur *const s = tour.Surveillant;
@@ -162,17 +161,16 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
     AjouteAuBilan(BilanCycle, code != 0 ? TIssueTour::Echec : TIssueTour::Reussite);
     if (code != 0) {
         NoteFrise(tour, TEtatFrise::Echec, static_cast<int32_t>(code));
-        ListViewServeurs.DefinitImage(ligne, ImageErreur);
-        ListViewServeurs.DefinitTexte(ligne, ColonneDateService, "???");
+        DefinitImage(ligne, ImageErreur);
+        DefinitTexte(ligne, ColonneDateService, "???");
         const std::string texteErreur = TexteErreurAffichee(code);
-        if (ListViewServeurs.Texte(ligne, ColonneTypeErreur).empty()) {
+        if (Texte(ligne, ColonneTypeErreur).empty()) {
             s->DebuteErreur();
-            if (Zone)
-                NoteAvis(AvisCycle.EntresEnErreur, nom);
-            ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, texteErreur);
-            ListViewServeurs.DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
-            ListViewServeurs.DefinitTexte(ligne, ColonneDateErreur, TexteDateHeure(s->DateDerniereErreur));
-            Journalise(LigneJournalCycle(nom, ListViewServeurs.Texte(ligne, ColonneDateErreur),
+            NoteAvis(AvisCycle.EntresEnErreur, nom);
+            DefinitTexte(ligne, ColonneTypeErreur, texteErreur);
+            DefinitTexte(ligne, ColonneNbErreurs, std::to_string(s->NbErreurs));
+            DefinitTexte(ligne, ColonneDateErreur, TexteDateHeure(s->DateDerniereErreur));
+            Journalise(LigneJournalCycle(nom, Texte(ligne, ColonneDateErreur),
                                          TexteAnsi("] Erreur n°") + TexteCode(code) + " : " + texteErreur),
                        TGenreEvenement::PremiereErreur);
             s->ErreurSignalee = true;
@@ -182,8 +180,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
             // Brings the time in error up to date whatever is decided.
             const bool du = s->RedemarrageDu(code);
             if (s->Limite.Abandonne()) {
-                if (Zone)
-                    NoteAvis(AvisCycle.Abandons, nom);
+                NoteAvis(AvisCycle.Abandons, nom);
                 Journalise(LigneJournalCycle(nom, HeureActuelle(),
                                              TexteAnsi("] Redémarrage abandonné après ") +
                                                  std::to_string(s->Limite.Tentatives()) + " tentative(s)"),
@@ -192,18 +189,18 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
                 DecideRedemarrage(tour);
             }
         }
-        ListViewServeurs.DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
+        DefinitTexte(ligne, ColonneDureeErreur, TexteDuree(s->DureeTotaleErreurs + s->DureeErreur));
         // Given up: restarting does not help this server, which the row says at a glance.
         if (s->Limite.Abandonnee()) {
-            ListViewServeurs.DefinitImage(ligne, ImageAvertissement);
+            DefinitImage(ligne, ImageAvertissement);
             NoteFrise(tour, TEtatFrise::Redemarrage, 0, false);
         }
     } else {
         NoteFrise(tour, TEtatFrise::Reussite);
-        ListViewServeurs.DefinitImage(ligne, ImageOk);
-        ListViewServeurs.DefinitTexte(ligne, ColonneDateService,
+        DefinitImage(ligne, ImageOk);
+        DefinitTexte(ligne, ColonneDateService,
                                       dateService.empty() ? std::string("(ancien)") : dateService);
-        ListViewServeurs.DefinitTexte(ligne, ColonneTypeErreur, std::string());
+        DefinitTexte(ligne, ColonneTypeErreur, std::string());
         const bool episodeOuvert = s->DebutErreur != 0;
         s->TermineErreur();
         if (episodeOuvert)
@@ -215,7 +212,7 @@ void TForm1::EnregistreResultat(const TTourLigne &tour, uint32_t code, const std
     }
 }
 
-void TForm1::AjouteEpisodeTermine(const TTourLigne &tour)
+void TSurveillance::AjouteEpisodeTermine(const TTourLigne &tour)
 {
     const TSurveilleUnServeur &s = *tour.Surveillant;
     try {

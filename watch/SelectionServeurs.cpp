@@ -1,42 +1,50 @@
-// Which servers are monitored: the selection buttons, the selection file and the restart switch.
+// Which servers are monitored: the rows ticked and unticked, the selection file and the restart switch.
 #include "watch/EtatConsole.h"
-#include "app/FVavovirudEzedivu.h"
+#include "watch/Surveillance.h"
 #include "watch/FichierSelection.h"
 #include "watch/SurveilleUnServeur.h"
 #include "common/ComparaisonAscii.h"
 
-void TForm1::ButtonToutCocherClick()
+void TSurveillance::ToutCocher()
 {
-    const int n = ListViewServeurs.NombreLignes();
+    const int n = NombreLignes();
     for (int ligne = 0; ligne < n; ++ligne) {
-        ListViewServeurs.DefinitCoche(ligne, true);
-        ListViewServeurs.DefinitImage(ligne, ImageEnCours);
+        DefinitCoche(ligne, true);
+        DefinitImage(ligne, ImageEnCours);
     }
 }
 
-void TForm1::ButtonRienCocherClick()
+void TSurveillance::RienCocher()
 {
-    const int n = ListViewServeurs.NombreLignes();
+    const int n = NombreLignes();
     for (int ligne = 0; ligne < n; ++ligne) {
-        ListViewServeurs.DefinitCoche(ligne, false);
-        ListViewServeurs.DefinitImage(ligne, ImageNonCoche);
+        DefinitCoche(ligne, false);
+        DefinitImage(ligne, ImageNonCoche);
     }
 }
 
-void TForm1::CheckBoxRedemarrerClick()
+void TSurveillance::CocheLigne(int ligne, bool coche)
+{
+    if (ligne >= 0 && ligne < NombreLignes())
+        DefinitCoche(ligne, coche);
+}
+
+void TSurveillance::DefinitRedemarrage(bool actif)
 {
     const bool avant = RedemarrageActif;
-    RedemarrageActif = CheckBoxRedemarrer.Cochee();
+    RedemarrageActif = actif;
     // The switch ticked again: every row's restart limit counts afresh.
     if (RedemarrageActif && !avant) {
-        const int n = ListViewServeurs.NombreLignes();
+        const int n = NombreLignes();
         for (int ligne = 0; ligne < n; ++ligne)
             if (TSurveilleUnServeur *const s = Surveillant(ligne))
                 s->RemetTentatives();
     }
+    if (RedemarrageActif != avant)
+        Observateur.RedemarrageModifie(RedemarrageActif);
 }
 
-std::vector<bool> TForm1::SelectionRestauree() const
+std::vector<bool> TSurveillance::SelectionRestauree() const
 {
     std::string contenu;
     const DWORD attributs =
@@ -48,41 +56,41 @@ std::vector<bool> TForm1::SelectionRestauree() const
     return LignesCochees(*ListeServeurs, contenu);
 }
 
-void TForm1::CocheServeur(const std::string &nom)
+void TSurveillance::CocheServeur(const std::string &nom)
 {
     CocheServeurParmi(LibellesLignes(), nom);
 }
 
-std::vector<std::string> TForm1::LibellesLignes() const
+std::vector<std::string> TSurveillance::LibellesLignes() const
 {
     std::vector<std::string> libelles;
-    const int n = ListViewServeurs.NombreLignes();
+    const int n = NombreLignes();
     libelles.reserve(static_cast<size_t>(n > 0 ? n : 0));
     for (int ligne = 0; ligne < n; ++ligne)
-        libelles.push_back(ListViewServeurs.Texte(ligne, ColonneNom));
+        libelles.push_back(Texte(ligne, ColonneNom));
     return libelles;
 }
 
-void TForm1::CocheServeurParmi(const std::vector<std::string> &libelles, const std::string &nom)
+void TSurveillance::CocheServeurParmi(const std::vector<std::string> &libelles, const std::string &nom)
 {
     for (size_t ligne = 0; ligne < libelles.size(); ++ligne) {
         if (EgalSansCasseAscii(libelles[ligne], nom)) {
-            ListViewServeurs.DefinitCoche(static_cast<int>(ligne), true);
-            ListViewServeurs.DefinitImage(static_cast<int>(ligne), ImageEnCours);
+            DefinitCoche(static_cast<int>(ligne), true);
+            DefinitImage(static_cast<int>(ligne), ImageEnCours);
             return;
         }
     }
 }
 
-void TForm1::SauveSelection()
+void TSurveillance::SauveSelection()
 {
     if (FichierSelection.empty())
         return;
     std::vector<std::string> noms;
-    const int n = ListViewServeurs.NombreLignes();
+    const int n = NombreLignes();
     for (int ligne = 0; ligne < n; ++ligne)
-        if (ListViewServeurs.Coche(ligne))
-            noms.push_back(ListViewServeurs.Texte(ligne, ColonneNom));
+        if (Ligne(ligne).Coche)
+            noms.push_back(Texte(ligne, ColonneNom));
     // A selection that cannot be written is lost without a message; the previous file then stays whole.
     (void)RemplaceFichier(FichierSelection, EcritLignesSelection(noms));
 }
