@@ -116,12 +116,8 @@ uint32_t TForm1::CreeComposants()
     ListViewServeurs.AjouteColonne(TexteAnsi("Durée en erreur"), Echelle(100));
     StatusBar1.DefinitPanneaux({Echelle(200), Echelle(250), Echelle(50)});
     Dispose();
-    try {
-        Surveillance = std::make_unique<TSurveillance>(static_cast<TObservateurSurveillance &>(*this));
-    } catch (const std::bad_alloc &) {
-        return ERROR_NOT_ENOUGH_MEMORY;
-    }
-    return Surveillance->Cree();
+    // The service's state is looked at again every cycle's period, whoever watches.
+    return TimerService.Demarre(h, IdTimerService, TSurveillance::PeriodeCycleMs);
 }
 
 void TForm1::Dispose() noexcept
@@ -183,6 +179,25 @@ void TForm1::FormCreate()
 {
     StatusBar1.DefinitTexte(0, TexteAnsi("Surveillance du service VESK"));
     StatusBar1.DefinitTexte(1, TexteAnsi("Version 1.01"));
+    TEtatServiceSurveillance service;
+    if (SourceEtatService && SourceEtatService(service) == 0 && ServiceSurveillanceEnPlace(service)) {
+        // The service watches, or will: no watch here, no server list read, no selection saved over the
+        // administrator's.
+        AfficheService(service);
+        return;
+    }
+    try {
+        Surveillance = std::make_unique<TSurveillance>(static_cast<TObservateurSurveillance &>(*this));
+    } catch (const std::bad_alloc &) {
+        Memo1.AjouteLigne(TexteErreurSysteme(ERROR_NOT_ENOUGH_MEMORY));
+        return;
+    }
+    if (const uint32_t code = Surveillance->Cree()) {
+        const std::string texte = TexteErreurSysteme(code);
+        Memo1.AjouteLigne(texte.empty() ? "Erreur " + std::to_string(code) : texte);
+        Surveillance.reset();
+        return;
+    }
     Surveillance->Prepare(Arguments);
     const TArgumentsConsole &parametres = Surveillance->Parametres();
     if (parametres.FriseHeures != 0)
@@ -288,6 +303,16 @@ void TForm1::FinCycle(const TFinCycle &fin)
 
 void TForm1::ArretPret()
 {
+    if (FinPourService) {
+        // The quit request that ended the cycle's waits ends nothing else: the window stays, unless it was closed
+        // meanwhile. The watch's own call is still on the stack: it goes once that call has returned.
+        MSG quitter;
+        if (!FermerApresService)
+            while (::PeekMessageA(&quitter, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+            }
+        ::PostMessageA(Handle(), MessageSurveillanceFinie, 0, 0);
+        return;
+    }
     // The close came while the watch waited for a server: the window goes now that nothing waits on it any more.
     Detruit();
 }
@@ -313,8 +338,13 @@ void TForm1::OnClose()
         Detruit();
         return;
     }
-    if (Surveillance->ArretDemande())
-        return; // already closed, the window only waits for the cycle to unwind
+    if (Surveillance->ArretDemande()) {
+        // Already closed, the window only waits for the cycle to unwind; or the watch is ending for the service's,
+        // and the window goes once it has.
+        if (FinPourService)
+            FermerApresService = true;
+        return;
+    }
     switch (Surveillance->Ferme()) {
     case TSurveillance::TFermeture::Faite:
         if (Zone)
@@ -343,6 +373,9 @@ void TForm1::OnCommand(UINT id, UINT notification)
         break;
     case IdCheckBoxRedemarrer:
         CheckBoxRedemarrerClick();
+        break;
+    case IdButtonDemarrerService:
+        ButtonDemarrerServiceClick();
         break;
     default:
         break;
@@ -415,6 +448,24 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case MessageZoneNotification:
         SurZoneNotification(lParam);
         return 0;
+    case WM_TIMER:
+        if (wParam == IdTimerService)
+            TimerServiceTimer();
+        return 0;
+    case MessageSurveillanceFinie:
+        if (Surveillance && FinPourService && !Surveillance->EnCycle()) {
+            Surveillance->Libere();
+            Surveillance.reset();
+            FinPourService = false;
+            if (FermerApresService) {
+                Detruit();
+                return 0;
+            }
+            TEtatServiceSurveillance etat;
+            if (SourceEtatService && SourceEtatService(etat) == 0)
+                AfficheService(etat);
+        }
+        return 0;
     case WM_CLOSE:
         OnClose();
         return 0;
@@ -425,6 +476,7 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
             FinDeSession();
         return 0;
     case WM_DESTROY:
+        TimerService.Arrete();
         if (Zone)
             Zone->Retire();
         // The watch goes first, with its rows, their monitors and connections, then the list's rows.

@@ -10,9 +10,11 @@
 #include "platform/UiFenetre.h"
 #include "platform/UiIcone.h"
 #include "platform/UiImageList.h"
+#include "env/ServiceSurveillance.h"
 #include "platform/UiInfoBulle.h"
 #include "platform/UiListView.h"
 #include "platform/UiMemo.h"
+#include "platform/UiMinuterie.h"
 #include "platform/UiPanneau.h"
 #include "platform/UiPolice.h"
 #include "platform/UiSeparateur.h"
@@ -35,6 +37,8 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
   public:
     // What the mouse did on the notification-area icon (lParam: the mouse message).
     static constexpr UINT MessageZoneNotification = WM_USER + 4;
+    // The console's own watch has ended for the service's: it goes, now that nothing of it is on the stack.
+    static constexpr UINT MessageSurveillanceFinie = WM_USER + 5;
     static constexpr const char *NomClasse = "TForm1";
 
     // arguments: the command-line arguments after the program's own name.
@@ -51,8 +55,22 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     void ButtonRienCocherClick();
     void CheckBoxRedemarrerClick();
 
-    // The watch this window shows and that runs on its thread; it exists from the window's creation on.
+    // The watch this window shows and that runs on its thread; it exists from the window's creation on, unless the
+    // watch's service is in place on this computer (installed and not disabled): one watch per computer, or every
+    // restart would be made twice.
     std::unique_ptr<TSurveillance> Surveillance;
+
+    // The watch's service as the console looks at it, at its start and then every cycle's period (test seams: the
+    // Service Control Manager's answer for the real service, and its start, unless replaced).
+    using TSourceEtatService = uint32_t (*)(TEtatServiceSurveillance &etat);
+    static TSourceEtatService SourceEtatService;
+    using TDemarreService = uint32_t (*)();
+    static TDemarreService DemarreServiceSurveillance;
+    // Shown while the service is stopped: the console runs with its user's highest rights, and may start it.
+    TUiBouton ButtonDemarrerService;
+    void ButtonDemarrerServiceClick();
+    TUiMinuterie TimerService;
+    void TimerServiceTimer();
     // The monitor behind a row, or nullptr.
     [[nodiscard]] TSurveilleUnServeur *Surveillant(int ligne) const noexcept;
 
@@ -127,6 +145,8 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
         IdButtonRienCocher,
         IdCheckBoxRedemarrer,
         IdStatusBar1,
+        IdButtonDemarrerService,
+        IdTimerService,
     };
 
   protected:
@@ -173,6 +193,12 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     void SignaleBarreDesTaches(HRESULT resultat);
     static bool RechercheInfoBulle(void *fenetre, POINT point, RECT &zone, std::string &texte);
     [[nodiscard]] bool AvecFrise() const noexcept { return Surveillance && Surveillance->EchelleFrise().has_value(); }
+    // The service in place: the console shows its state in a line, and its start button while it is stopped.
+    void AfficheService(const TEtatServiceSurveillance &etat);
+    // The service's state, as the status bar and the lines say it.
+    void MontreEtatService(uint32_t etat);
+    // The console's own watch ends: its closing steps now, the watch itself once no cycle of it is on the stack.
+    void CedeAuService();
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
@@ -181,4 +207,9 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     TUiDessinFrise DessinFrise;
     // The taskbar failure last journaled (0: none since it last worked).
     HRESULT EchecBarreSignale = 0;
+    // The service's state last shown (0: the console watches itself).
+    uint32_t EtatServiceMontre = 0;
+    // The watch ends for the service's, not for a close: the window stays, unless it was closed meanwhile.
+    bool FinPourService = false;
+    bool FermerApresService = false;
 };

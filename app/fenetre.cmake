@@ -6,6 +6,7 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/ImagesEtat.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FriseConsole.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MenuMaintenance.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ServiceConsole.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EtatExterieur.cpp)
     target_link_libraries(app_fenetre PUBLIC app_noyau_pur surveillance plateforme_ui commun env protocole recuperation)
 

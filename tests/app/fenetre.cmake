@@ -27,6 +27,8 @@ if(WIN32)
     ajoute_test(NAME test_frise_console SOURCES TestFriseConsole.cpp LIBS outils_fenetre demo_service TIMEOUT 240)
     ajoute_test(NAME test_etat_exterieur_console SOURCES TestEtatExterieurConsole.cpp FauxShell.cpp
                 LIBS outils_fenetre demo_service TIMEOUT 240)
+    # One watch per computer: the console and the watch's service, through the console's seams.
+    ajoute_test(NAME test_service_console SOURCES TestServiceConsole.cpp LIBS outils_fenetre demo_service TIMEOUT 180)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
@@ -35,7 +37,7 @@ if(WIN32)
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
     set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
                          test_regles_redemarrage test_maintenance_console test_frise_console
-                         test_etat_exterieur_console
+                         test_etat_exterieur_console test_service_console
                          test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
@@ -68,4 +70,8 @@ if(WIN32)
     set_tests_properties(test_bout_en_bout_redemarrage_reel PROPERTIES
                          RESOURCE_LOCK "service_zarazururaz;dossier_personnel")
     add_dependencies(test_bout_en_bout_redemarrage_reel Rezizaz VavovirudEzedivu)
+endif()
+if(WIN32)
+    # The watch's service host, run by the test as the Service Control Manager runs the service's main.
+    ajoute_test(NAME test_hote_service SOURCES TestHoteService.cpp LIBS app_service demo_service TIMEOUT 180)
 endif()
