@@ -5,6 +5,11 @@
 // (TObservateurSurveillance) and takes the user's actions as calls. Its timers, the socket events and the resolver's
 // calls reach it through a message-only window of its own, on the thread that created it, whose waits dispatch that
 // thread's messages: the host's window, on the same thread, stays served while the watch waits for a server.
+// The console runs it on its window's thread rather than on one of its own: its waits already serve the window every
+// few tens of milliseconds (a flood, ten thousand results at once, a name service outage included), and a user's
+// click is then taken before the very next result is recorded, as the cycle's decisions require (a row unticked
+// during its query is recorded as unticked), with no report or action to carry across threads. The service runs it
+// on the service's thread the same way.
 #include "env/GenreEvenement.h"
 #include "platform/UiFenetre.h"
 #include "platform/UiMinuterie.h"

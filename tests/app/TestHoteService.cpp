@@ -55,6 +55,8 @@ struct TEtats
 {
     std::mutex Verrou;
     std::vector<SERVICE_STATUS> Liste;
+    // Whether the watch had written anything yet when RUNNING was reported.
+    std::string LogAuDemarrage = "?";
     std::vector<SERVICE_STATUS> Copie()
     {
         std::lock_guard<std::mutex> garde(Verrou);
@@ -65,6 +67,8 @@ void Enregistre(void *contexte, const SERVICE_STATUS &etat)
 {
     auto *etats = static_cast<TEtats *>(contexte);
     std::lock_guard<std::mutex> garde(etats->Verrou);
+    if (etat.dwCurrentState == SERVICE_RUNNING)
+        etats->LogAuDemarrage = FichierLog;
     etats->Liste.push_back(etat);
 }
 
@@ -198,6 +202,10 @@ TEST_F(TestHoteService, ServiceRapporteSurveilleEtSArreteCommeUneFinDeSession)
     const std::vector<SERVICE_STATUS> etats = Etats.Copie();
     ASSERT_GE(etats.size(), 3u);
     EXPECT_EQ(etats.front().dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+    {
+        std::lock_guard<std::mutex> garde(Etats.Verrou);
+        EXPECT_EQ(Etats.LogAuDemarrage, "") << "RUNNING before anything of the watch's start-up";
+    }
     EXPECT_EQ(etats.front().dwControlsAccepted,
               static_cast<DWORD>(SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_PRESHUTDOWN | SERVICE_ACCEPT_SHUTDOWN));
     EXPECT_EQ(etats[1].dwCurrentState, static_cast<DWORD>(SERVICE_STOP_PENDING));
