@@ -23,7 +23,7 @@ LRESULT CALLBACK ProcedureRecepteur(HWND fenetre, UINT message, WPARAM wParam, L
     return 0;
 }
 
-// One receiver per thread, destroyed with the thread's other objects when it ends.
+// One receiver per thread; its window goes with the thread.
 struct TRecepteur
 {
     TFenetre Fenetre;
@@ -33,7 +33,14 @@ struct TRecepteur
 
 HWND RecepteurAppelsDuThread() noexcept
 {
-    thread_local TRecepteur recepteur;
+    // A pointer, left to the thread's end: see TAiguillage (ClientSocket.cpp) for why no thread_local object here has
+    // a destructor. The window goes with the thread.
+    thread_local TRecepteur *recepteurDuThread = nullptr;
+    if (!recepteurDuThread)
+        recepteurDuThread = new (std::nothrow) TRecepteur;
+    if (!recepteurDuThread)
+        return nullptr;
+    TRecepteur &recepteur = *recepteurDuThread;
     if (recepteur.Fenetre || recepteur.Essaye)
         return recepteur.Fenetre.get();
     recepteur.Essaye = true;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -64,8 +65,17 @@ struct TAiguillage
 
     static TAiguillage &DuThread() noexcept
     {
-        thread_local TAiguillage aiguillage;
-        return aiguillage;
+        // Left to the thread's end on purpose: MinGW's runtime may free a thread_local object's storage before it
+        // runs that object's destructor when a thread ends, and the heap is then corrupt. A pointer has no
+        // destructor; the thread's window goes with the thread, and what little the object holds is not freed.
+        thread_local TAiguillage *aiguillage = nullptr;
+        if (!aiguillage)
+            aiguillage = new (std::nothrow) TAiguillage;
+        if (!aiguillage) {
+            static TAiguillage sansMemoire{TFenetre(), ERROR_NOT_ENOUGH_MEMORY, {}, {}};
+            return sansMemoire;
+        }
+        return *aiguillage;
     }
 
     // 0, or why this thread has no window.

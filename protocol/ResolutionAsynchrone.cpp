@@ -59,8 +59,12 @@ struct TOrdonnanceur
 
 TOrdonnanceur &Ordonnanceur()
 {
-    thread_local TOrdonnanceur ordonnanceur;
-    return ordonnanceur;
+    // A pointer, left to the thread's end: see TAiguillage (platform/ClientSocket.cpp) for why no thread_local object
+    // has a destructor. A lookup still running when its thread ends keeps its entry alive until it is done.
+    thread_local TOrdonnanceur *ordonnanceur = nullptr;
+    if (!ordonnanceur)
+        ordonnanceur = new TOrdonnanceur;
+    return *ordonnanceur;
 }
 
 std::atomic<TResolutionAsynchrone::TPosteur> Posteur{&PosteAppel};
@@ -233,10 +237,14 @@ void TResolutionAsynchrone::DefinitThreadsMax(uint32_t nombre) noexcept
 
 uint32_t TResolutionAsynchrone::ThreadsVivants() noexcept
 {
-    const TOrdonnanceur &o = Ordonnanceur();
-    return static_cast<uint32_t>(std::count_if(o.Actifs.begin(), o.Actifs.end(), [](const TEntree &e) {
-        return e->SurThread && !e->Fini.load(std::memory_order_acquire);
-    }));
+    try {
+        const TOrdonnanceur &o = Ordonnanceur();
+        return static_cast<uint32_t>(std::count_if(o.Actifs.begin(), o.Actifs.end(), [](const TEntree &e) {
+            return e->SurThread && !e->Fini.load(std::memory_order_acquire);
+        }));
+    } catch (const std::exception &) {
+        return 0; // short of memory for this thread's resolutions: it has none
+    }
 }
 
 void TResolutionAsynchrone::Relance() noexcept
