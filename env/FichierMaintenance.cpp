@@ -6,6 +6,7 @@
 #include "env/FichierPartage.h"
 #include "env/Maintenance.h"
 #include "env/RecherchesSysteme.h"
+#include "env/ServiceSurveillance.h"
 
 #include <windows.h>
 
@@ -222,6 +223,13 @@ int64_t MaintenantUtc() noexcept
 
 std::string CheminMaintenanceParDefaut()
 {
+    // The service's watch reads the file in its own folder: a deploy script changing the Personal one would be
+    // ignored.
+    if (ServiceSurveillanceEnPlace(NomServiceSurveillanceConsulte())) {
+        const std::string dossier = DossierServiceSurveillance();
+        if (!dossier.empty())
+            return AjouteAntislash(dossier) + NomFichierMaintenanceService;
+    }
     std::string personnel;
     if (!LitChaineRegistre(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            "Personal", personnel) ||

@@ -61,5 +61,6 @@ void RemplaceFonctionsFichierMaintenance(const TFonctionsFichierMaintenance *fon
 
 // The current UTC time as whole seconds since 1970-01-01T00:00:00Z.
 [[nodiscard]] int64_t MaintenantUtc() noexcept;
-// VavovirudEzedivu-maintenance.txt in the user's Personal folder, beside the log file; empty when it is unknown.
+// VavovirudEzedivu-maintenance.txt in the watch service's folder while the service is installed and not disabled;
+// otherwise in the user's Personal folder, beside the log file; empty when that is unknown.
 [[nodiscard]] std::string CheminMaintenanceParDefaut();

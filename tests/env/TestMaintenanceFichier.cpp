@@ -4,6 +4,7 @@
 #include "common/Textes.h"
 #include "env/FichierMaintenance.h"
 #include "env/Maintenance.h"
+#include "env/ServiceSurveillance.h"
 #include "tests/FichierTenu.h"
 
 #include <windows.h>
@@ -446,6 +447,68 @@ TEST(CheminMaintenanceParDefaut, DansLeDossierPersonnel)
     ASSERT_GT(chemin.size(), nom.size());
     EXPECT_EQ(chemin.substr(chemin.size() - nom.size()), nom);
     EXPECT_EQ(chemin.find("\\\\", 2), std::string::npos) << chemin;
+}
+
+// A service of this test's own name, never started, that the default file's choice is pointed at: the real name
+// must never be installed in the prefix the other tests share.
+class TServiceConsulte
+{
+  public:
+    TServiceConsulte() : Nom("VavovirudEzedivu-essai-" + std::to_string(GetCurrentProcessId()))
+    {
+        Gestionnaire.reset(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+        EXPECT_TRUE(Gestionnaire) << GetLastError();
+        RemplaceNomServiceSurveillanceConsulte(Nom.c_str());
+    }
+    ~TServiceConsulte()
+    {
+        RemplaceNomServiceSurveillanceConsulte(nullptr);
+        if (Service)
+            DeleteService(Service.get());
+    }
+    TServiceConsulte(const TServiceConsulte &) = delete;
+    TServiceConsulte &operator=(const TServiceConsulte &) = delete;
+    void Installe()
+    {
+        Service.reset(CreateServiceA(Gestionnaire.get(), Nom.c_str(), Nom.c_str(), SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                     "\"C:\\absent\\VavovirudEzedivu.exe\" /service", nullptr, nullptr, nullptr,
+                                     nullptr, nullptr));
+        ASSERT_TRUE(Service) << GetLastError();
+    }
+    void Desactive()
+    {
+        ASSERT_TRUE(ChangeServiceConfigA(Service.get(), SERVICE_NO_CHANGE, SERVICE_DISABLED, SERVICE_NO_CHANGE,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+            << GetLastError();
+    }
+    void Supprime()
+    {
+        ASSERT_TRUE(DeleteService(Service.get())) << GetLastError();
+        Service.reset();
+    }
+
+  private:
+    std::string Nom;
+    THandleService Gestionnaire;
+    THandleService Service;
+};
+
+TEST(CheminMaintenanceParDefaut, DansLeDossierDuServiceTantQuIlEstEnPlace)
+{
+    TDossierTemporaire dossier;
+    TPersonnelPrete personnel(dossier.Chemin());
+    const std::string personnelle = dossier.Fichier("VavovirudEzedivu-maintenance.txt");
+    ASSERT_NE(DossierServiceSurveillance(), "");
+    const std::string duService = DossierServiceSurveillance() + "\\VavovirudEzedivu-maintenance.txt";
+    TServiceConsulte service;
+    EXPECT_EQ(CheminMaintenanceParDefaut(), personnelle);
+    service.Installe();
+    EXPECT_EQ(CheminMaintenanceParDefaut(), duService);
+    service.Desactive();
+    EXPECT_EQ(CheminMaintenanceParDefaut(), personnelle);
+    service.Supprime();
+    EXPECT_EQ(CheminMaintenanceParDefaut(), personnelle);
 }
 
 // The tool itself, and its copy that lets a test see it at the lock (tests/env/EpieOutilMaintenance.cpp).
