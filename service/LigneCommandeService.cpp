@@ -62,9 +62,10 @@ TRefusLigneCommande ConstruitCheminBinaire(const std::string &executable, const 
             return refus;
         }
     }
-    std::string resultat = "\"" + executable + "\" /service";
+    std::string resultat = "\"";
+    resultat.append(executable).append("\" /service");
     for (const std::string &argument : arguments)
-        resultat += " " + CiteArgument(argument);
+        resultat.append(" ").append(CiteArgument(argument));
     ligne = std::move(resultat);
     return TRefusLigneCommande::Aucun;
 }
