@@ -246,25 +246,7 @@ void CompteRendu(const TBilanInstallation &bilan, const TCompteService &compte, 
 
 int Installer(const TArgumentsServiceSurveillance &arguments)
 {
-    int code = Refuse;
-    std::string liste;
-    if (!CheminPourLeService(arguments.CheminListe, "Liste des serveurs", liste, code))
-        return Usage({});
-    if (::GetFileAttributesA(liste.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        Ligne(A("Liste des serveurs ") + liste + A(" illisible : ") + Raison(DerniereErreurOu(ERROR_FILE_NOT_FOUND)));
-        return Refuse;
-    }
     TParametresInstallation parametres;
-    parametres.Arguments = arguments.Commutateurs;
-    if (arguments.Maintenance) {
-        std::string maintenance;
-        if (!arguments.CheminMaintenance.empty() &&
-            !CheminPourLeService(arguments.CheminMaintenance, "Fichier de maintenance", maintenance, code))
-            return Usage({});
-        parametres.Arguments.push_back(maintenance.empty() ? "/maintenance" : "/maintenance:" + maintenance);
-    }
-    parametres.Arguments.push_back(liste);
-
     TRefusCompte refusCompte;
     const uint32_t erreurCompte =
         ResoutCompte(arguments.Compte, FonctionsComptesSysteme(), parametres.Compte, refusCompte);
@@ -294,10 +276,24 @@ int Installer(const TArgumentsServiceSurveillance &arguments)
         }
         return Refuse;
     }
-    if (parametres.Compte.Genre == TGenreCompte::SystemeLocal)
-        Ligne(A("Le service tournera sous LocalSystem : pour redémarrer Zarazururaz sur les autres serveurs, le "
-                "compte de cet ordinateur (DOMAINE\\") +
-              NomOrdinateur() + A("$) doit avoir le droit de contrôler ce service sur chacun d'eux"));
+
+    int code = Refuse;
+    std::string liste;
+    if (!CheminPourLeService(arguments.CheminListe, "Liste des serveurs", liste, code))
+        return Usage({});
+    if (::GetFileAttributesA(liste.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        Ligne(A("Liste des serveurs ") + liste + A(" illisible : ") + Raison(DerniereErreurOu(ERROR_FILE_NOT_FOUND)));
+        return Refuse;
+    }
+    parametres.Arguments = arguments.Commutateurs;
+    if (arguments.Maintenance) {
+        std::string maintenance;
+        if (!arguments.CheminMaintenance.empty() &&
+            !CheminPourLeService(arguments.CheminMaintenance, "Fichier de maintenance", maintenance, code))
+            return Usage({});
+        parametres.Arguments.push_back(maintenance.empty() ? "/maintenance" : "/maintenance:" + maintenance);
+    }
+    parametres.Arguments.push_back(liste);
 
     const std::string programme = CheminProgramme();
     const size_t barre = programme.find_last_of('\\');
@@ -321,6 +317,10 @@ int Installer(const TArgumentsServiceSurveillance &arguments)
         }
         parametres.MotDePasse = &motDePasse;
     }
+    if (parametres.Compte.Genre == TGenreCompte::SystemeLocal)
+        Ligne(A("Le service tournera sous LocalSystem : pour redémarrer Zarazururaz sur les autres serveurs, le "
+                "compte de cet ordinateur (DOMAINE\\") +
+              NomOrdinateur() + A("$) doit avoir le droit de contrôler ce service sur chacun d'eux"));
     TBilanInstallation bilan;
     const uint32_t erreur = InstalleServiceSurveillance(parametres, bilan);
     motDePasse.Efface();
