@@ -81,6 +81,13 @@ struct TraitsFenetre
     static void Ferme(Type w) noexcept { ::DestroyWindow(w); }
 };
 
+struct TraitsMemoireLocale
+{
+    using Type = HLOCAL;
+    static Type Invalide() noexcept { return nullptr; }
+    static void Ferme(Type m) noexcept { ::LocalFree(m); }
+};
+
 // OpenProcess, CreateThread, CreateEvent and the like: NULL on failure.
 using THandle = TPossede<TraitsHandleNul>;
 // CreateFile and CreateToolhelp32Snapshot: INVALID_HANDLE_VALUE on failure.
@@ -90,6 +97,8 @@ using THandleService = TPossede<TraitsHandleService>;
 using TSocket = TPossede<TraitsSocket>;
 using TCleRegistre = TPossede<TraitsCleRegistre>;
 using TFenetre = TPossede<TraitsFenetre>;
+// What the security calls hand back to be freed with LocalFree (descriptors, SID texts).
+using TMemoireLocale = TPossede<TraitsMemoireLocale>;
 
 // Both handles that CreateProcess returns.
 struct TInfoProcessus

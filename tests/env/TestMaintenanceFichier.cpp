@@ -478,8 +478,8 @@ class TServiceConsulte
     }
     void Desactive()
     {
-        ASSERT_TRUE(ChangeServiceConfigA(Service.get(), SERVICE_NO_CHANGE, SERVICE_DISABLED, SERVICE_NO_CHANGE,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        ASSERT_TRUE(ChangeServiceConfigA(Service.get(), SERVICE_NO_CHANGE, SERVICE_DISABLED, SERVICE_NO_CHANGE, nullptr,
+                                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
             << GetLastError();
     }
     void Supprime()
