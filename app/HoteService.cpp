@@ -20,7 +20,9 @@ constexpr uint32_t CodeDemarrageImpossible = ERROR_FILE_NOT_FOUND;
 // on a thread of its own with the start's parameters instead.
 std::vector<std::string> ArgumentsService;
 
-void WINAPI RapporteSCM(void *contexte, const SERVICE_STATUS &etat)
+// Exactly THoteService::TRapporte: a cast between calling conventions would unbalance the 32-bit stack at every
+// report.
+void RapporteSCM(void *contexte, const SERVICE_STATUS &etat)
 {
     SERVICE_STATUS copie = etat;
     (void)::SetServiceStatus(static_cast<SERVICE_STATUS_HANDLE>(contexte), &copie);
@@ -58,7 +60,7 @@ void WINAPI ServiceMain(DWORD, LPSTR *)
         ::RegisterServiceCtrlHandlerExA(NomServiceSurveillance, &Controle, static_cast<THoteService *>(&hote));
     if (!etat)
         return; // the Service Control Manager will see the process end
-    (void)hote.Execute(reinterpret_cast<THoteService::TRapporte>(&RapporteSCM), etat);
+    (void)hote.Execute(&RapporteSCM, etat);
 }
 } // namespace
 
