@@ -72,6 +72,17 @@ if(WIN32)
     add_dependencies(test_bout_en_bout_redemarrage_reel Rezizaz VavovirudEzedivu)
 endif()
 if(WIN32)
+    # The watch's service under its real name, installed, run, stopped and removed in a Wine prefix of the test's
+    # own (its consoles would see the service in the shared one); the restart waits the real 120 s.
+    add_executable(test_bout_en_bout_service TestBoutEnBoutService.cpp)
+    target_link_libraries(test_bout_en_bout_service PRIVATE outils_fenetre outils_recuperation demo_service service
+                          gmock gtest_main)
+    add_dependencies(test_bout_en_bout_service VavovirudEzedivu ServiceSurveillance)
+    add_test(NAME test_bout_en_bout_service
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/service-bout-en-bout-wine.sh
+                     $<TARGET_FILE:test_bout_en_bout_service>)
+    set_tests_properties(test_bout_en_bout_service PROPERTIES
+                         ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR};VE_LARGEUR=${VE_LARGEUR}" TIMEOUT 600)
     # The watch's service host, run by the test as the Service Control Manager runs the service's main.
     ajoute_test(NAME test_hote_service SOURCES TestHoteService.cpp LIBS app_service demo_service TIMEOUT 180)
 endif()
