@@ -609,7 +609,7 @@ TEST_F(BoutEnBoutService, LOutilRefuseAvecSesCodesDeSortie)
 
 TEST_F(BoutEnBoutService, LanceALaMainAvecSlashServiceIlSortAvecUn)
 {
-    // Wine's dispatcher gives up after about 10 s (1063).
+    // Wine's dispatcher refuses at once here (1063), some of its versions only after about 10 s: the time allowed covers both.
     const TSortie s = Execute("VavovirudEzedivu.exe", "/service \"" + Liste + "\"", 120000);
     EXPECT_EQ(s.Code, 1u);
     EXPECT_EQ(s.Texte, "VavovirudEzedivu.exe /service n'est démarré que par le Gestionnaire de contrôle des services : "
