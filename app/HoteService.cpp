@@ -75,8 +75,9 @@ int ExecuteServiceSurveillance(std::vector<std::string> arguments)
         if (err == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
             // A GUI program has no console of its own: the line goes to the one it was started from, if any.
             if (::AttachConsole(ATTACH_PARENT_PROCESS) || ::GetStdHandle(STD_OUTPUT_HANDLE))
-                EcritSortie(TexteAnsi("VavovirudEzedivu.exe /service n'est démarré que par le Gestionnaire de "
-                                      "contrôle des services : installez le service avec ServiceSurveillance.exe.\r\n"));
+                EcritSortie(
+                    TexteAnsi("VavovirudEzedivu.exe /service n'est démarré que par le Gestionnaire de "
+                              "contrôle des services : installez le service avec ServiceSurveillance.exe.\r\n"));
         }
         return 1;
     }
@@ -166,11 +167,11 @@ uint32_t THoteService::Execute(TRapporte rapporte, void *contexte)
         if (Surveillance->Parametres().ZoneNotification)
             LigneVolet(TexteAnsi("Argument \"/zone-notification\" ignoré : le service n'a pas de bureau."));
         std::string garde;
-        const bool redemarrage =
-            Dossier.empty() || LitFichierEntier(Dossier + "\\" + NomFichierRedemarrage, garde) != 0 ||
-            garde.rfind('0', 0) != 0;
-        Surveillance->Demarre(Dossier, TexteAnsi("Service ") + NomServiceSurveillance + TexteAnsi(", compte ") +
-                                           Compte);
+        const bool redemarrage = Dossier.empty() ||
+                                 LitFichierEntier(Dossier + "\\" + NomFichierRedemarrage, garde) != 0 ||
+                                 garde.rfind('0', 0) != 0;
+        Surveillance->Demarre(Dossier,
+                              TexteAnsi("Service ") + NomServiceSurveillance + TexteAnsi(", compte ") + Compte);
         if (!Surveillance->Demarree()) {
             SignaleEvenement(TGenreEvenement::DemarrageImpossible,
                              TexteAnsi("La surveillance n'a pas pu démarrer : voir ") + FichierLog);

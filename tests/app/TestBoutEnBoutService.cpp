@@ -44,8 +44,8 @@ constexpr char SddlAdministrateurs[] = "O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
 std::string ExecutableSur;
 std::string DossierSur;
 
-DWORD WINAPI LitSecurite(LPCSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID *proprietaire,
-                         PSID *groupe, PACL *dacl, PACL *sacl, PSECURITY_DESCRIPTOR *descripteur)
+DWORD WINAPI LitSecurite(LPCSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID *proprietaire, PSID *groupe,
+                         PACL *dacl, PACL *sacl, PSECURITY_DESCRIPTOR *descripteur)
 {
     if (!EgalSansCasseAscii(nom, ExecutableSur) && !EgalSansCasseAscii(nom, DossierSur))
         return ::GetNamedSecurityInfoA(nom, genre, quoi, proprietaire, groupe, dacl, sacl, descripteur);
@@ -78,8 +78,8 @@ std::string Sddl(PSECURITY_DESCRIPTOR sd)
 // What the installation wrote on the service's folder, then written for real.
 std::string DossierService;
 std::string EcritSurDossier;
-DWORD WINAPI EcritSecurite(LPSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID proprietaire,
-                           PSID groupe, PACL dacl, PACL sacl)
+DWORD WINAPI EcritSecurite(LPSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID proprietaire, PSID groupe,
+                           PACL dacl, PACL sacl)
 {
     if (EgalSansCasseAscii(nom, DossierService)) {
         SECURITY_DESCRIPTOR sd{};
@@ -100,9 +100,9 @@ const TFonctionsSecurite Securite{&LitSecurite, &EcritSecurite};
 std::string SddlLu(const std::string &chemin)
 {
     PSECURITY_DESCRIPTOR sd = nullptr;
-    const DWORD err = ::GetNamedSecurityInfoA(chemin.c_str(), SE_FILE_OBJECT,
-                                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                                              nullptr, nullptr, nullptr, &sd);
+    const DWORD err =
+        ::GetNamedSecurityInfoA(chemin.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &sd);
     if (err != ERROR_SUCCESS)
         return "erreur " + std::to_string(err);
     const TMemoireLocale libere(sd);
@@ -176,9 +176,8 @@ void SupprimeArbre(const std::string &dossier)
 
 size_t Compte(const std::vector<std::string> &lignes, const std::string &motif)
 {
-    return static_cast<size_t>(std::count_if(lignes.begin(), lignes.end(), [&](const std::string &l) {
-        return l.find(motif) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(lignes.begin(), lignes.end(),
+                                             [&](const std::string &l) { return l.find(motif) != std::string::npos; }));
 }
 
 // Polls until the condition holds, at most delaiMs; the condition's last value.
@@ -378,8 +377,7 @@ TEST_F(BoutEnBoutService, InstalleSousSonNomReelEtDemarre)
     TBilanInstallation bilan;
     AvantDemarrage = ::GetTickCount64();
     ASSERT_EQ(InstalleServiceSurveillance(parametres, bilan), 0u)
-        << "step " << static_cast<int>(bilan.EtapeRefusee) << ", " << bilan.Dossier.Objet << " "
-        << bilan.Dossier.Code;
+        << "step " << static_cast<int>(bilan.EtapeRefusee) << ", " << bilan.Dossier.Objet << " " << bilan.Dossier.Code;
 
     EXPECT_FALSE(bilan.ServiceExistait);
     EXPECT_TRUE(bilan.Dossier.Cree);
@@ -392,8 +390,8 @@ TEST_F(BoutEnBoutService, InstalleSousSonNomReelEtDemarre)
     if (SystemeGardeSecurite(Travail))
         EXPECT_EQ(SddlLu(Dossier), EcritSurDossier);
     else
-        std::cout << "This system does not keep a folder's owner and access list (Wine): read back "
-                  << SddlLu(Dossier) << "\n";
+        std::cout << "This system does not keep a folder's owner and access list (Wine): read back " << SddlLu(Dossier)
+                  << "\n";
     // A setting the system refused is named with its reason; the description and the pre-shutdown time-out stand.
     const char *const connus[] = {"description", "démarrage automatique différé", "redémarrage après un échec",
                                   "redémarrage aussi après un arrêt avec un code d'erreur", "délai de pré-arrêt"};
@@ -436,7 +434,8 @@ TEST_F(BoutEnBoutService, SurveilleLesServeursCochesCommeLaConsole)
     ASSERT_GT(erreur, debut);
     std::vector<std::string> log = LignesLogService();
     ASSERT_GT(log.size(), static_cast<size_t>(debut + 1));
-    EXPECT_THAT(log[static_cast<size_t>(debut + 1)], ::testing::EndsWith(" Service VavovirudEzedivu, compte LocalSystem"));
+    EXPECT_THAT(log[static_cast<size_t>(debut + 1)],
+                ::testing::EndsWith(" Service VavovirudEzedivu, compte LocalSystem"));
     EXPECT_THAT(log[static_cast<size_t>(erreur)], HasSubstr(A("] Erreur n°10061 : ")));
     EXPECT_EQ(Compte(log, A("Début de la surveillance : ")), 1u);
 
@@ -481,9 +480,8 @@ TEST_F(BoutEnBoutService, UneConsoleACoteNeSurveillePasEtNeSauvePasDeSelection)
 TEST_F(BoutEnBoutService, RedemarreUnServeurInjoignablePlusDe120Secondes)
 {
     ASSERT_TRUE(EnMarche) << "the service did not start";
-    const int tente = AttendLigne(Refuse + A("    ["), 0) < 0
-                          ? -1
-                          : AttendLigne(A("] Tente le redémarrage du service"), 240000);
+    const int tente =
+        AttendLigne(Refuse + A("    ["), 0) < 0 ? -1 : AttendLigne(A("] Tente le redémarrage du service"), 240000);
     ASSERT_GE(tente, 0) << "no restart attempt: " << ::testing::PrintToString(LignesLogService());
     // The episode began after the service was started; its clock steps 10-16 ms.
     EXPECT_GE(::GetTickCount64() - AvantDemarrage, 120000u - 32u);
@@ -522,7 +520,8 @@ TEST_F(BoutEnBoutService, SArreteParLeGestionnairePendantQueDesReponsesSontAtten
     ASSERT_TRUE(Attend([&] { return PointMuet1->NombreDemandes() > demandes; }, 60000))
         << "the silent servers are no longer asked";
     THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    THandleService service(::OpenServiceA(gestionnaire.get(), NomServiceSurveillance, SERVICE_STOP | SERVICE_QUERY_STATUS));
+    THandleService service(
+        ::OpenServiceA(gestionnaire.get(), NomServiceSurveillance, SERVICE_STOP | SERVICE_QUERY_STATUS));
     ASSERT_TRUE(service) << ::GetLastError();
     SERVICE_STATUS statut{};
     ASSERT_TRUE(::ControlService(service.get(), SERVICE_CONTROL_STOP, &statut)) << ::GetLastError();
@@ -609,7 +608,7 @@ TEST_F(BoutEnBoutService, LOutilRefuseAvecSesCodesDeSortie)
 
 TEST_F(BoutEnBoutService, LanceALaMainAvecSlashServiceIlSortAvecUn)
 {
-    // Wine's dispatcher refuses at once here (1063), some of its versions only after about 10 s: the time allowed covers both.
+    // Wine's dispatcher refuses at once here (1063), some of its versions after about 10 s: both are allowed.
     const TSortie s = Execute("VavovirudEzedivu.exe", "/service \"" + Liste + "\"", 120000);
     EXPECT_EQ(s.Code, 1u);
     EXPECT_EQ(s.Texte, "VavovirudEzedivu.exe /service n'est démarré que par le Gestionnaire de contrôle des services : "
