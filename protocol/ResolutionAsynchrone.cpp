@@ -41,9 +41,10 @@ struct TNomEnResolution
     std::atomic<bool> Fini{false};
     uint32_t Code = 0;
     std::string Adresse;
-    bool Lance = false;    // its lookup started
-    bool SurThread = false; // on a thread of ours, which counts against the cap
-    bool Livre = false;    // its outcome was handed to the requests waiting for it
+    bool Lance = false;          // its lookup started
+    uint32_t DebutRecherche = 0; // when, in ticks
+    bool SurThread = false;      // on a thread of ours, which counts against the cap
+    bool Livre = false;          // its outcome was handed to the requests waiting for it
     std::vector<std::weak_ptr<TAttente>> Attentes;
 };
 using TEntree = std::shared_ptr<TNomEnResolution>;
@@ -69,6 +70,7 @@ TOrdonnanceur &Ordonnanceur()
 
 std::atomic<TResolutionAsynchrone::TPosteur> Posteur{&PosteAppel};
 std::atomic<uint32_t> ThreadsMax{TResolutionAsynchrone::ThreadsMaxDefaut};
+std::atomic<uint32_t> DelaiThreadsBloques{TResolutionAsynchrone::DelaiThreadsBloquesDefautMs};
 // Learnt at the first refusal: this system has no asynchronous lookup (before Windows 8).
 std::atomic<bool> SansRechercheSysteme{false};
 std::atomic<TResolutionAsynchrone::TRechercheSysteme> RechercheSysteme{&LanceRechercheSysteme};
@@ -211,6 +213,21 @@ uint32_t ThreadsEnCours(const TOrdonnanceur &o)
     return static_cast<uint32_t>(
         std::count_if(o.Actifs.begin(), o.Actifs.end(), [](const TEntree &e) { return e->SurThread; }));
 }
+
+// Every place taken: when each thread of ours has held its name for longer than the watch gives a name, the name
+// service is not answering, and the requests waiting for a place are timed from now on.
+void ChronometreSiBloques(const TOrdonnanceur &o)
+{
+    const uint32_t maintenant = ::GetTickCount();
+    const uint32_t delai = DelaiThreadsBloques.load();
+    for (const TEntree &e : o.Actifs)
+        if (e->SurThread && maintenant - e->DebutRecherche <= delai)
+            return;
+    for (const TEntree &e : o.EnFile)
+        for (const std::weak_ptr<TAttente> &lien : e->Attentes)
+            if (const std::shared_ptr<TAttente> a = lien.lock(); a && a->SurResolu && !a->Debut)
+                a->Debut = maintenant;
+}
 } // namespace
 
 void TResolutionAsynchrone::RemplacePosteur(TPosteur posteur) noexcept
@@ -233,6 +250,11 @@ void TResolutionAsynchrone::RemplaceRechercheSysteme(TRechercheSysteme recherche
 void TResolutionAsynchrone::DefinitThreadsMax(uint32_t nombre) noexcept
 {
     ThreadsMax = nombre != 0 ? nombre : ThreadsMaxDefaut;
+}
+
+void TResolutionAsynchrone::DefinitDelaiThreadsBloques(uint32_t delaiMs) noexcept
+{
+    DelaiThreadsBloques = delaiMs != 0 ? delaiMs : DelaiThreadsBloquesDefautMs;
 }
 
 uint32_t TResolutionAsynchrone::ThreadsVivants() noexcept
@@ -269,18 +291,21 @@ void TResolutionAsynchrone::Relance() noexcept
             }
             // The system's lookups need no thread of ours: only threads of ours are counted against the cap.
             const bool systeme = ResolveurDuSysteme() && !SansRechercheSysteme.load();
-            if (!systeme && ThreadsEnCours(o) >= ThreadsMax.load())
+            if (!systeme && ThreadsEnCours(o) >= ThreadsMax.load()) {
+                ChronometreSiBloques(o);
                 break;
+            }
             o.Actifs.push_back(entree); // before the start: the lookup may end at once
+            entree->DebutRecherche = ::GetTickCount();
             const uint32_t erreur = DemarreRecherche(entree);
             if (erreur == 0) {
                 o.EnFile.pop_front();
                 entree->Lance = true;
-                // Its requests' deadlines start now, not when their names were queued.
-                const uint32_t maintenant = ::GetTickCount();
+                // Its requests' deadlines start now, not when their names were queued (nor when every thread was
+                // found held: this name now has a thread of its own).
                 for (const std::weak_ptr<TAttente> &lien : entree->Attentes)
-                    if (const std::shared_ptr<TAttente> a = lien.lock(); a && !a->Debut)
-                        a->Debut = maintenant;
+                    if (const std::shared_ptr<TAttente> a = lien.lock())
+                        a->Debut = entree->DebutRecherche;
                 continue;
             }
             o.Actifs.pop_back();

@@ -6,8 +6,12 @@
 // comes back to the calling thread as a posted call, handled while it processes its message queue, as socket events
 // are, and is kept in the meanwhile where the calling thread's steps find it before the call comes. Where the system
 // has no such lookup (before Windows 8), or when a test replaced the name service, names are resolved on threads of
-// ours, at most ThreadsMax at a time: further names wait for one, with no deadline meanwhile. A name asked again while
-// it is being resolved joins that resolution instead of starting another.
+// ours, at most ThreadsMax at a time: further names wait for one, with no deadline meanwhile while those threads get
+// answers (a slow name service makes no name late). Once every one of them has held its name for longer than
+// DelaiThreadsBloquesMs, the name service no longer answers: the names waiting get their deadline from then, so that
+// such a name service never holds a cycle (its requests end as late, 11002), and a name that gets a thread later
+// starts a deadline of its own then. A name asked again while it is being resolved joins that resolution instead of
+// starting another.
 #include "protocol/RechercheSysteme.h"
 
 #include <windows.h>
@@ -56,6 +60,9 @@ class TResolutionAsynchrone
     // for a name service that answers, and a name service that hangs holds no more than this many threads (16 MB of
     // address space at most).
     static constexpr uint32_t ThreadsMaxDefaut = 64;
+    // How long every resolving thread of ours must have held its name before the names waiting for one are timed:
+    // the deadline the watch gives a name.
+    static constexpr uint32_t DelaiThreadsBloquesDefautMs = 10000;
     // Resolving threads of ours of the calling thread that have not ended yet.
     [[nodiscard]] static uint32_t ThreadsVivants() noexcept;
 
@@ -66,6 +73,8 @@ class TResolutionAsynchrone
     using TPosteur = bool (*)(HWND recepteur, std::function<void()> appel) noexcept;
     static void RemplacePosteur(TPosteur posteur) noexcept;
     static void DefinitThreadsMax(uint32_t nombre) noexcept;
+    // The time above for a test (0 puts DelaiThreadsBloquesDefautMs back).
+    static void DefinitDelaiThreadsBloques(uint32_t delaiMs) noexcept;
     using TLanceur = uint32_t (*)(std::function<void()> corps) noexcept;
     static void RemplaceLanceur(TLanceur lanceur) noexcept;
     // How the system's asynchronous lookup is started (LanceRechercheSysteme unless replaced; nullptr puts it back):

@@ -56,6 +56,8 @@ uint32_t ResolveurTest(const std::string &nom, std::string &adresse)
     if (nom.rfind("retenu", 0) == 0)
         while (!LibereRetenus)
             ::Sleep(5);
+    if (nom.rfind("lent", 0) == 0)
+        ::Sleep(100);
     adresse = nom.rfind("cible", 0) == 0 ? "127.0.1.50" : "127.0.1.51";
     return 0;
 }
@@ -103,8 +105,30 @@ class Resolution : public ::testing::Test
         TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
         TResolutionAsynchrone::RemplacePosteur(nullptr);
         TResolutionAsynchrone::DefinitThreadsMax(0);
+        TResolutionAsynchrone::DefinitDelaiThreadsBloques(0);
     }
 };
+
+struct TFinDemande
+{
+    bool Finie = false;
+    DWORD Duree = 0;
+};
+
+// Drives the requests as the cycle does until all have ended, at most delaiMs.
+void MeneDemandes(const std::vector<TGetInfoServeur *> &demandes, const std::vector<TFinDemande> &fins, DWORD delaiMs,
+                  const char *quoi)
+{
+    const TGardeAttente garde(delaiMs, quoi);
+    (void)AttendCondition(AttenteIllimitee, 0, [&] {
+        if (!EtapeDemandes(demandes))
+            return true;
+        for (const TFinDemande &f : fins)
+            if (!f.Finie)
+                return false;
+        return true;
+    });
+}
 
 } // namespace
 
@@ -265,4 +289,68 @@ TEST_F(Resolution, UnNomNEstJamaisConnuSansPlaceDansLaFile)
     for (const auto &r : enFile)
         restants += r->EnCours() ? 1 : 0;
     EXPECT_EQ(restants, 0);
+}
+
+TEST_F(Resolution, DesThreadsTousRetenusNeRetiennentPasLesNomsQuiAttendent)
+{
+    // Threads of ours (the name service is the test's), one at most, held by a name service that never answers: the
+    // first name ends at its deadline, and the names waiting for the thread are timed from when the thread was seen
+    // held for longer than a name's deadline, so they end too (11002), never sooner.
+    RemplaceResolveur(&ResolveurTest);
+    TResolutionAsynchrone::DefinitThreadsMax(1);
+    TResolutionAsynchrone::DefinitDelaiThreadsBloques(300);
+    std::vector<std::unique_ptr<TGetInfoServeur>> demandes;
+    std::vector<TGetInfoServeur *> enCours;
+    std::vector<TFinDemande> fins(3);
+    const DWORD debut = ::GetTickCount();
+    for (size_t i = 0; i < fins.size(); ++i) {
+        demandes.push_back(std::make_unique<TGetInfoServeur>(0));
+        enCours.push_back(demandes.back().get());
+        TFinDemande &fin = fins[i];
+        demandes.back()->LanceDemande("retenu-" + std::to_string(i) + ".test", 5000, 300, [&fin, debut] {
+            fin.Finie = true;
+            fin.Duree = ::GetTickCount() - debut;
+        });
+    }
+    EXPECT_EQ(TResolutionAsynchrone::ThreadsVivants(), 1u);
+    MeneDemandes(enCours, fins, 20000, "les noms derrière un thread retenu");
+    for (size_t i = 0; i < fins.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(fins[i].Finie);
+        EXPECT_EQ(demandes[i]->ResultatDemande(), Code::WsaEssaieEncore);
+        // The held thread's name at its own deadline; the others a deadline after the thread was seen held (the
+        // clock steps by up to 16 ms).
+        EXPECT_GE(fins[i].Duree, (i == 0 ? 300u : 600u) - 16u);
+    }
+    EXPECT_EQ(TResolutionAsynchrone::ThreadsVivants(), 1u) << "the held thread is still held";
+}
+
+TEST_F(Resolution, UnServiceDeNomsLentQuiRepondNeRendAucunNomEnRetard)
+{
+    // One thread of ours, a name service that answers each name after 100 ms: the last of twelve names waits more
+    // than a name's deadline for the thread, but the thread keeps getting answers, so no name is late. They then
+    // connect where nothing listens (10061).
+    RemplaceResolveur(&ResolveurTest);
+    TResolutionAsynchrone::DefinitThreadsMax(1);
+    TResolutionAsynchrone::DefinitDelaiThreadsBloques(300);
+    std::vector<std::unique_ptr<TGetInfoServeur>> demandes;
+    std::vector<TGetInfoServeur *> enCours;
+    std::vector<TFinDemande> fins(12);
+    const DWORD debut = ::GetTickCount();
+    for (size_t i = 0; i < fins.size(); ++i) {
+        demandes.push_back(std::make_unique<TGetInfoServeur>(0));
+        enCours.push_back(demandes.back().get());
+        TFinDemande &fin = fins[i];
+        demandes.back()->LanceDemande("lent-" + std::to_string(i) + ".test", 5000, 300, [&fin, debut] {
+            fin.Finie = true;
+            fin.Duree = ::GetTickCount() - debut;
+        });
+    }
+    MeneDemandes(enCours, fins, 30000, "les noms d'un service de noms lent");
+    for (size_t i = 0; i < fins.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(fins[i].Finie);
+        EXPECT_NE(demandes[i]->ResultatDemande(), Code::WsaEssaieEncore);
+    }
+    EXPECT_GE(fins.back().Duree, 1200u - 16u) << "the names were resolved one after the other";
 }

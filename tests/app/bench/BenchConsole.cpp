@@ -17,7 +17,8 @@
 //                            loop: the longest wait of a message sent to the window, the other servers asked at every
 //                            cycle, the close's length; against nothing listening there
 //   BenchConsole pannenoms  10 000 names at /simultanes:1024: the first cycle when the name service fails each name
-//                            after 12 s, never answers, or answers in 2 s, against 10 000 silent servers
+//                            after 12 s, never answers, or answers in 2 s, against 10 000 silent servers; 1024
+//                            names that fail after 12 s or never come back on the console's own threads
 //   BenchConsole frisememoire  10 000 rows with /frise after 6 cycles and after a 24-hour outage of all of them on
 //                            the test clock, against the same without /frise
 // Servers live on 127.0.3.1 to 127.0.3.250, and on 127.0.7.x (answering) and 127.0.8.x (silent) for the several-at-
@@ -1082,6 +1083,15 @@ uint32_t ResolveurEchecDouze(const std::string &, std::string &)
     return WSATRY_AGAIN;
 }
 
+// The name service on a thread: it never answers, until the bench is over.
+std::atomic<bool> FinJamais{false};
+uint32_t ResolveurJamais(const std::string &, std::string &)
+{
+    while (!FinJamais)
+        ::Sleep(50);
+    return WSATRY_AGAIN;
+}
+
 int PanneDeNoms(const std::string &dossier)
 {
     // Names of each case of their own: a name still being looked up from an earlier case would be joined, not asked.
@@ -1101,18 +1111,22 @@ int PanneDeNoms(const std::string &dossier)
         const char *Titre;
         std::string Liste;
         uint32_t RetardMs, Code;
-        bool ThreadsAMoi; // the name service on threads of the console's, as where the system has no lookup of its own
+        // The name service on threads of the console's, as where the system has no lookup of its own (nullptr:
+        // the system's lookup stood in for).
+        uint32_t (*ResolveurThreads)(const std::string &, std::string &);
     } cas[] = {
-        {"10 000 serveurs muets donnes par leur adresse", listeMuets, 0, 0, false},
+        {"10 000 serveurs muets donnes par leur adresse", listeMuets, 0, 0, nullptr},
         {"10 000 noms que le service de noms fait echouer en 12 s chacun", listeDeNoms("echec", 10000), 12000,
-         WSATRY_AGAIN, false},
-        {"10 000 noms auxquels le service de noms ne repond jamais", listeDeNoms("jamais", 10000), 0, 0, false},
-        {"10 000 noms que le service de noms resout en 2 s chacun", listeDeNoms("lent", 10000), 2000, 0, false},
-        {"1024 noms que le service de noms fait echouer en 12 s chacun, sur 64 threads a la console", listeDeNoms("threads", 1024),
-         12000, WSATRY_AGAIN, true},
+         WSATRY_AGAIN, nullptr},
+        {"10 000 noms auxquels le service de noms ne repond jamais", listeDeNoms("jamais", 10000), 0, 0, nullptr},
+        {"10 000 noms que le service de noms resout en 2 s chacun", listeDeNoms("lent", 10000), 2000, 0, nullptr},
+        {"1024 noms que le service de noms fait echouer en 12 s chacun, sur 64 threads a la console",
+         listeDeNoms("threads", 1024), 12000, WSATRY_AGAIN, &ResolveurEchecDouze},
+        {"1024 noms auxquels le service de noms ne repond jamais, sur 64 threads a la console",
+         listeDeNoms("threadsjamais", 1024), 0, 0, &ResolveurJamais},
     };
     for (const auto &c : cas) {
-        RemplaceResolveur(c.ThreadsAMoi ? &ResolveurEchecDouze : nullptr);
+        RemplaceResolveur(c.ResolveurThreads);
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.dat").c_str());
         ::DeleteFileA((dossier + "\\VavovirudEzedivu.log").c_str());
         {
@@ -1147,6 +1161,7 @@ int PanneDeNoms(const std::string &dossier)
         form.Detruit();
         Pompe(0);
     }
+    FinJamais = true;
     TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
     RemplaceResolveur(nullptr);
     return 0;
