@@ -2,11 +2,12 @@
 // prefix of its own (tools/bench-service.sh): the service is installed through the library, as the installation tool
 // would, with only the executable's and its folder's security answered through a seam (Wine holds none).
 //   BenchService premier   N servers on loopback addresses where nothing listens (127.20.x.y, each refuses at once,
-//                          each gives one error line in the log), N = 1000 and 10 000 (VE_BENCH_NOMBRES): from the
-//                          start (CreateProcess for the console, StartService for the service) to the moment the
-//                          log holds the last row's error line, the console against the service on the same list.
-//                          At 10 000 rows, the private memory of each process at the end of its first cycle and
-//                          30 s later
+//                          each gives one error line in the log), N = 1000 and 10 000 (VE_BENCH_NOMBRES), at
+//                          /simultanes:1 and 1024 (VE_BENCH_SIMULTANES): from the start (CreateProcess for the
+//                          console, StartService for the service) to the moment the log holds the last row's error
+//                          line (rows are journaled in their order), the console against the service on the same
+//                          list. At 10 000 rows and /simultanes:1, the private memory of each process at the end of
+//                          its first cycle, and the service's 30 s later
 //   BenchService arret     1000 silent servers (127.0.21-24.1-250, served natively by tools/points-bench.py): the
 //                          service's stop (ControlService STOP until STOPPED) 5 s after its start, at /simultanes:1
 //                          and /simultanes:1024
@@ -164,6 +165,26 @@ void RetireService()
         std::printf("desinstallation du service : erreur %u (arret %u)\n", code, bilan.CodeArret);
 }
 
+// Waits, at most 60 s, until the manager takes a connection again (1723 while it is too busy).
+void AttendGestionnaire()
+{
+    const ULONGLONG debut = ::GetTickCount64();
+    for (DWORD erreur = 0;; ::Sleep(500)) {
+        THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+        if (gestionnaire) {
+            if (erreur != 0)
+                std::printf("gestionnaire de services de nouveau joignable apres %.1f s (erreur %lu avant)\n",
+                            static_cast<double>(::GetTickCount64() - debut) / 1000, erreur);
+            return;
+        }
+        erreur = ::GetLastError();
+        if (::GetTickCount64() - debut > 60000) {
+            std::printf("gestionnaire de services injoignable depuis 60 s : %lu\n", erreur);
+            return;
+        }
+    }
+}
+
 // The service installed for one measure, removed when this goes, whatever happened meanwhile.
 class TServiceInstalle
 {
@@ -176,6 +197,7 @@ class TServiceInstalle
     // Installs (or updates) the service on these arguments; the installation starts it. 0 or the failing step's code.
     uint32_t Installe(std::vector<std::string> arguments)
     {
+        AttendGestionnaire();
         TParametresInstallation parametres;
         parametres.NomService = NomServiceSurveillance;
         parametres.Dossier = DossierServiceSurveillance();
@@ -373,7 +395,8 @@ TMemoire Memoire(HANDLE processus)
         std::printf("GetProcessMemoryInfo : %lu\n", ::GetLastError());
         return m;
     }
-    m.Prive = static_cast<double>(pmc.PrivateUsage) / 1048576.0;
+    // Wine leaves PrivateUsage at 0; Windows gives the same commit charge in both.
+    m.Prive = static_cast<double>(pmc.PrivateUsage != 0 ? pmc.PrivateUsage : pmc.PagefileUsage) / 1048576.0;
     m.PicPrive = static_cast<double>(pmc.PeakPagefileUsage) / 1048576.0;
     m.Travail = static_cast<double>(pmc.WorkingSetSize) / 1048576.0;
     m.PicTravail = static_cast<double>(pmc.PeakWorkingSetSize) / 1048576.0;
@@ -417,7 +440,7 @@ void Supprime(const std::string &dossier)
 }
 
 // The console's first cycle on the list, measured from CreateProcess; its memory then and 30 s later when asked.
-double PremierCycleConsole(const std::string &liste, int nombre, bool memoire)
+double PremierCycleConsole(const std::string &liste, const std::string &simultanes, int nombre, bool memoire)
 {
     const std::string personnel = DossierPersonnel();
     if (personnel.empty()) {
@@ -426,7 +449,7 @@ double PremierCycleConsole(const std::string &liste, int nombre, bool memoire)
     }
     // Every row checked, a log of this run's own.
     Supprime(personnel);
-    std::string ligne = "\"" + ExecutableSur + "\" \"" + liste + "\"";
+    std::string ligne = "\"" + ExecutableSur + "\" " + simultanes + " \"" + liste + "\"";
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -439,15 +462,15 @@ double PremierCycleConsole(const std::string &liste, int nombre, bool memoire)
     p.Prend(pi);
     const TPremierCycle r = AttendPremierCycle(personnel + "\\VavovirudEzedivu.log", nombre, debut, 900);
     if (r.Duree < 0)
-        std::printf("console  %d lignes : pas de fin de premier cycle en 900 s (%zu lignes vues)\n", nombre, r.Vues);
+        std::printf("console  %d lignes, %s : pas de fin de premier cycle en 900 s (%zu lignes vues)\n", nombre,
+                    simultanes.c_str(), r.Vues);
     else
-        std::printf("console  %d lignes : premier cycle %.2f s (%zu/%d lignes vues, %d coupes du fichier)\n", nombre,
-                    r.Duree, r.Vues, nombre, r.Coupes);
-    if (memoire && r.Duree >= 0) {
+        std::printf("console  %d lignes, %s : premier cycle %.2f s (%zu/%d lignes vues, %d coupes du fichier)\n",
+                    nombre, simultanes.c_str(), r.Duree, r.Vues, nombre, r.Coupes);
+    // Closed at once: a first cycle longer than 120 s makes the next one try to restart every row, and under Wine
+    // each machine name opens this prefix's own manager, which then stays too busy (1723) for the service's turn.
+    if (memoire && r.Duree >= 0)
         AfficheMemoire("console", "fin du premier cycle", nombre, Memoire(p.Processus.get()));
-        ::Sleep(30000);
-        AfficheMemoire("console", "30 s plus tard", nombre, Memoire(p.Processus.get()));
-    }
     const HWND fenetre = FenetreDe(p.Pid);
     if (fenetre)
         ::PostMessageA(fenetre, WM_CLOSE, 0, 0);
@@ -460,7 +483,7 @@ double PremierCycleConsole(const std::string &liste, int nombre, bool memoire)
 }
 
 // The service's first cycle on the list, measured from StartService; its memory then and 30 s later when asked.
-double PremierCycleService(SC_HANDLE service, int nombre, bool memoire)
+double PremierCycleService(SC_HANDLE service, const std::string &simultanes, int nombre, bool memoire)
 {
     const std::string dossier = DossierServiceSurveillance();
     if (!Arrete(service))
@@ -475,11 +498,12 @@ double PremierCycleService(SC_HANDLE service, int nombre, bool memoire)
     const double lance = Secondes(debut, Instant());
     const TPremierCycle r = AttendPremierCycle(dossier + "\\" + NomFichierLogService, nombre, debut, 900);
     if (r.Duree < 0)
-        std::printf("service  %d lignes : pas de fin de premier cycle en 900 s (%zu lignes vues)\n", nombre, r.Vues);
+        std::printf("service  %d lignes, %s : pas de fin de premier cycle en 900 s (%zu lignes vues)\n", nombre,
+                    simultanes.c_str(), r.Vues);
     else
-        std::printf("service  %d lignes : premier cycle %.2f s (StartService rendu en %.2f s ; %zu/%d lignes vues, "
-                    "%d coupes du fichier)\n",
-                    nombre, r.Duree, lance, r.Vues, nombre, r.Coupes);
+        std::printf("service  %d lignes, %s : premier cycle %.2f s (StartService rendu en %.2f s ; %zu/%d lignes "
+                    "vues, %d coupes du fichier)\n",
+                    nombre, simultanes.c_str(), r.Duree, lance, r.Vues, nombre, r.Coupes);
     if (memoire && r.Duree >= 0) {
         DWORD pid = 0;
         (void)EtatService(nullptr, &pid);
@@ -495,11 +519,12 @@ double PremierCycleService(SC_HANDLE service, int nombre, bool memoire)
     return r.Duree;
 }
 
-std::vector<int> Nombres()
+// Whole numbers from an environment variable, blank-separated, or the default's.
+std::vector<int> Entiers(const char *variable, const char *defaut)
 {
     std::vector<int> nombres;
-    const char *texte = std::getenv("VE_BENCH_NOMBRES");
-    std::string s = texte && *texte ? texte : "1000 10000";
+    const char *texte = std::getenv(variable);
+    const std::string s = texte && *texte ? texte : defaut;
     for (size_t debut = 0; debut < s.size();) {
         const size_t fin = std::min(s.find(' ', debut), s.size());
         if (fin > debut)
@@ -529,37 +554,42 @@ std::string Travail()
 int PremierCycle()
 {
     const std::string travail = Travail();
-    for (const int nombre : Nombres()) {
+    for (const int nombre : Entiers("VE_BENCH_NOMBRES", "1000 10000")) {
         std::vector<std::string> serveurs;
         for (int i = 0; i < nombre; ++i)
             serveurs.push_back(AdresseRefus(i));
         const std::string liste = EcritListe(travail + "\\Refus" + std::to_string(nombre) + ".xml", serveurs);
         const int repetitions = Repetitions(nombre);
-        const bool memoire = nombre >= 10000;
-
-        // The console first: it watches nothing while the service is in place.
-        RetireService();
-        std::vector<double> console;
-        for (int i = 0; i < repetitions; ++i)
-            console.push_back(PremierCycleConsole(liste, nombre, memoire && i == 0));
-
-        std::vector<double> service;
-        {
-            TServiceInstalle installe;
-            if (installe.Installe({liste}) != 0)
-                return 1;
-            THandleService gestionnaire;
-            const THandleService s = OuvreService(gestionnaire);
-            if (!s)
-                return 1;
+        bool memoire = nombre >= 10000;
+        for (const int n : Entiers("VE_BENCH_SIMULTANES", "1 1024")) {
+            const std::string simultanes = "/simultanes:" + std::to_string(n);
+            // The console first: it watches nothing while the service is in place.
+            RetireService();
+            std::vector<double> console;
             for (int i = 0; i < repetitions; ++i)
-                service.push_back(PremierCycleService(s.get(), nombre, memoire && i == 0));
-            (void)Arrete(s.get());
+                console.push_back(PremierCycleConsole(liste, simultanes, nombre, memoire && i == 0));
+
+            std::vector<double> service;
+            {
+                TServiceInstalle installe;
+                if (installe.Installe({simultanes, liste}) != 0)
+                    return 1;
+                THandleService gestionnaire;
+                const THandleService s = OuvreService(gestionnaire);
+                if (!s)
+                    return 1;
+                for (int i = 0; i < repetitions; ++i)
+                    service.push_back(PremierCycleService(s.get(), simultanes, nombre, memoire && i == 0));
+                (void)Arrete(s.get());
+            }
+            std::printf("== %d serveurs qui refusent, %s : premier cycle console %.2f s, service %.2f s (medianes de "
+                        "%d), rapport service/console %.2f\n",
+                        nombre, simultanes.c_str(), Mediane(console), Mediane(service), repetitions,
+                        Mediane(service) / Mediane(console));
+            std::fflush(stdout);
+            // The memory at the shipped default only.
+            memoire = false;
         }
-        std::printf("== %d serveurs qui refusent, /simultanes:1 : premier cycle console %.2f s, service %.2f s "
-                    "(medianes de %d), rapport service/console %.2f\n",
-                    nombre, Mediane(console), Mediane(service), repetitions, Mediane(service) / Mediane(console));
-        std::fflush(stdout);
     }
     return 0;
 }
@@ -617,6 +647,7 @@ int Arret()
             const LARGE_INTEGER t0 = Instant();
             const DWORD erreurArret =
                 ::ControlService(s.get(), SERVICE_CONTROL_STOP, &statut) ? 0 : ::GetLastError();
+            const double rendu = Secondes(t0, Instant());
             if (erreurArret != 0 && !ArretTransmis(erreurArret))
                 return 1;
             const bool arrete = AttendEtat(s.get(), SERVICE_STOPPED, 120000);
@@ -632,8 +663,9 @@ int Arret()
             else if (!processus)
                 std::printf("OpenProcess %lu : %lu\n", pid, erreurProcessus);
             fins.push_back(fin);
-            std::printf("%s, 1000 serveurs muets : arret %.3f s, fin du processus %.3f s%s\n", simultanes, duree, fin,
-                        erreurArret == ERROR_BROKEN_PIPE ? " (ControlService : 109)" : "");
+            std::printf("%s, 1000 serveurs muets : arret %.3f s, fin du processus %.3f s, ControlService rendu en "
+                        "%.3f s (%lu)\n",
+                        simultanes, duree, fin, rendu, erreurArret);
             std::fflush(stdout);
         }
         std::printf("== %s, 1000 serveurs muets : arret (STOP a STOPPED) %.3f s, fin du processus %.3f s "
