@@ -48,6 +48,10 @@ if(WIN32)
     # Figures of the journal's pane and log file, one line against a batch (not a test).
     add_executable(BenchJournal bench/BenchJournal.cpp)
     target_link_libraries(BenchJournal PRIVATE app_fenetre)
+    # Figures of the watch run as a Windows service, for tools/bench-service.sh (not a test).
+    add_executable(BenchService bench/BenchService.cpp)
+    target_link_libraries(BenchService PRIVATE app_fenetre service psapi)
+    add_dependencies(BenchService VavovirudEzedivu)
 
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
     ajoute_test(NAME test_bout_en_bout_redemarrage SOURCES TestBoutEnBoutRedemarrage.cpp
