@@ -20,14 +20,15 @@ mkdir -p "$VE_BUILD"
 source tools/wine-env.sh
 exec 9>"$WINEPREFIX.verrou"
 flock -w 600 9 || { echo "the prefix $WINEPREFIX stays held by another run" >&2; exit 1; }
-bash tools/wine-stop.sh >/dev/null 2>&1 || true
-# Xvfb before services.exe: the service's window needs a display.
-VE_XVFB=1 bash tools/wine-start.sh >"$VE_BUILD/wine-start.env"
+bash tools/wine-stop.sh >/dev/null 2>&1 9>&- || true
+# Xvfb before services.exe: the service's window needs a display. No Wine process keeps the lock: a server left
+# behind by a run that was killed would hold it for the next.
+VE_XVFB=1 bash tools/wine-start.sh >"$VE_BUILD/wine-start.env" 9>&-
 source "$VE_BUILD/wine-start.env"
 points_pid=
 fin() {
     # Never a service left behind, whatever happened.
-    "$VE_WINE" "$bench" retirer || echo "the service could not be removed from $WINEPREFIX" >&2
+    "$VE_WINE" "$bench" retirer 9>&- || echo "the service could not be removed from $WINEPREFIX" >&2
     if [ -n "$points_pid" ]; then
         eval "exec ${POINTS[1]}>&-"
         wait "$points_pid" 2>/dev/null || true
@@ -35,6 +36,7 @@ fin() {
     bash "$racine/tools/wine-stop.sh"
 }
 trap fin EXIT
+trap 'exit 143' TERM INT HUP
 modes="${VE_BENCH_MODES:-premier arret}"
 case " $modes " in
 *" arret "*)
@@ -48,5 +50,5 @@ case " $modes " in
 esac
 for mode in $modes; do
     echo "== $mode"
-    "$VE_WINE" "$bench" "$mode"
+    "$VE_WINE" "$bench" "$mode" 9>&-
 done

@@ -245,11 +245,11 @@ bool AttendEtat(SC_HANDLE service, DWORD etat, DWORD delaiMs)
     }
 }
 
-// Whether ControlService's failure still let the stop through. Wine's manager may answer 109 (the pipe to the service
-// broke) when the service ends before it has replied.
+// Whether ControlService's failure still let the stop through: the service had already stopped. Any other refusal
+// is printed (109 is a service that ended without answering its stop request: it crashed).
 bool ArretTransmis(DWORD erreur)
 {
-    if (erreur == ERROR_SERVICE_NOT_ACTIVE || erreur == ERROR_BROKEN_PIPE)
+    if (erreur == ERROR_SERVICE_NOT_ACTIVE)
         return true;
     std::printf("ControlService STOP : %lu\n", erreur);
     return false;
@@ -605,6 +605,21 @@ bool LogADebute(const std::string &log)
     return false;
 }
 
+// The log's last line is the end line, and the only one.
+bool LogFini(const std::string &log)
+{
+    std::ifstream f(log, std::ios::binary);
+    std::string l, derniere;
+    int fins = 0;
+    while (std::getline(f, l)) {
+        if (l.find("Fin de la surveillance : ") != std::string::npos)
+            ++fins;
+        if (!l.empty() && l != "\r")
+            derniere = l;
+    }
+    return fins == 1 && derniere.find("Fin de la surveillance : ") != std::string::npos;
+}
+
 int Arret()
 {
     std::vector<std::string> serveurs;
@@ -664,8 +679,9 @@ int Arret()
                 std::printf("OpenProcess %lu : %lu\n", pid, erreurProcessus);
             fins.push_back(fin);
             std::printf("%s, 1000 serveurs muets : arret %.3f s, fin du processus %.3f s, ControlService rendu en "
-                        "%.3f s (%lu)\n",
-                        simultanes, duree, fin, rendu, erreurArret);
+                        "%.3f s (%lu), ligne de fin %s\n",
+                        simultanes, duree, fin, rendu, erreurArret,
+                        LogFini(dossier + "\\" + NomFichierLogService) ? "une fois, la derniere" : "ABSENTE");
             std::fflush(stdout);
         }
         std::printf("== %s, 1000 serveurs muets : arret (STOP a STOPPED) %.3f s, fin du processus %.3f s "
