@@ -3,11 +3,13 @@
 // in the journal and the start event, its stop (also while a reply is awaited) and a start with no server list.
 #include "app/HoteService.h"
 
+#include "common/CodesResultat.h"
 #include "common/Textes.h"
 #include "demo/PointService.h"
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "env/JournalEvenements.h"
+#include "protocol/ResolutionAsynchrone.h"
 #include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -118,8 +121,8 @@ class TestHoteService : public ::testing::Test
         char temp[MAX_PATH]{};
         ::GetTempPathA(sizeof temp, temp);
         static int numero = 0;
-        Dossier = std::string(temp) + "vehote" + std::to_string(::GetCurrentProcessId()) + "_" +
-                  std::to_string(++numero);
+        Dossier =
+            std::string(temp) + "vehote" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++numero);
         ::CreateDirectoryA(Dossier.c_str(), nullptr);
         FichierLog.clear();
         RedemarrageActif = false;
@@ -268,6 +271,54 @@ TEST_F(TestHoteService, ArretPendantQuUneReponseEstAttendueEtPointsDeControle)
     const std::string log = Lit(Log());
     EXPECT_EQ(Compte(log, A("Fin de la surveillance : ")), 1u);
     EXPECT_EQ(log.find("127.0.41.4"), std::string::npos);
+}
+
+// The system's lookup stood in for by a name service that never answers: every lookup started is kept, and let go
+// (as failed) only at the test's end.
+std::mutex VerrouMuettes;
+std::vector<TFinRechercheSysteme> Muettes;
+uint32_t RechercheMuette(const std::string &, TFinRechercheSysteme fin) noexcept
+{
+    try {
+        const std::lock_guard<std::mutex> garde(VerrouMuettes);
+        Muettes.push_back(std::move(fin));
+        return 0;
+    } catch (...) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+size_t NombreMuettes()
+{
+    const std::lock_guard<std::mutex> garde(VerrouMuettes);
+    return Muettes.size();
+}
+
+TEST_F(TestHoteService, ArretPendantQueDesNomsSontResolus)
+{
+    // Names the name service never answers, asked several at once: the stop does not wait for them.
+    TResolutionAsynchrone::RemplaceRechercheSysteme(&RechercheMuette);
+    EcritDomaines({"muet-1.hote.test", "muet-2.hote.test", "muet-3.hote.test"});
+    Lance({"/simultanes:4", Domaines()});
+    ASSERT_TRUE(Attend([] { return NombreMuettes() >= 3; }, 30000)) << "the names were not looked up";
+    const DWORD debut = ::GetTickCount();
+    Hote->DemandeArret();
+    const bool arrete = Termine();
+    const DWORD duree = ::GetTickCount() - debut;
+    {
+        // Let go only now: an answer would have ended the cycle by itself.
+        const std::lock_guard<std::mutex> garde(VerrouMuettes);
+        for (TFinRechercheSysteme &fin : Muettes)
+            fin(Code::WsaEssaieEncore, std::string());
+        Muettes.clear();
+    }
+    TResolutionAsynchrone::RemplaceRechercheSysteme(nullptr);
+    ASSERT_TRUE(arrete);
+    EXPECT_EQ(Code, 0u);
+    std::cout << "stop while names are looked up: " << duree << " ms\n";
+    const std::string log = Lit(Log());
+    EXPECT_EQ(Compte(log, A("Fin de la surveillance : ")), 1u);
+    // No name was judged: the stop came well within their 10 s.
+    EXPECT_EQ(log.find("11002"), std::string::npos) << log;
 }
 
 TEST_F(TestHoteService, SansListeDeServeursLeServiceDitPourquoiEtSArreteEnErreur)
