@@ -6,6 +6,7 @@ namespace Code
 {
 inline constexpr uint32_t Succes = 0;
 inline constexpr uint32_t FichierNonTrouve = 2;      // ERROR_FILE_NOT_FOUND
+inline constexpr uint32_t MemoireInsuffisante = 8;   // ERROR_NOT_ENOUGH_MEMORY
 inline constexpr uint32_t DonneesInvalides = 13;     // ERROR_INVALID_DATA
 inline constexpr uint32_t Quitter = 18;              // number of WM_QUIT: a quit request ended a wait
 inline constexpr uint32_t ViolationPartage = 32;     // ERROR_SHARING_VIOLATION
