@@ -1,7 +1,11 @@
 #include "watch/Frise.h"
 
+#include "common/CodesResultat.h"
+#include "watch/OctetsTuyau.h"
+
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace {
 constexpr uint8_t Bit(TEtatFrise etat) noexcept
@@ -744,6 +748,145 @@ TResumeSeau TFrise::ResumeSeau(const TEchelleFrise &echelle, int64_t derniere, u
 size_t TFrise::Octets() const noexcept
 {
     return sizeof(*this) + Paquet.capacity();
+}
+
+namespace {
+// The strip's bytes have a format number of their own, within the pipe's version: a console that finds another one
+// refuses the strip.
+constexpr uint8_t FormatOctetsFrise = 1;
+constexpr uint8_t OctetsExiste = 1, OctetsObservee = 2;
+// Times and slots a strip's bytes may hold: far past any clock the console reads, and far enough from int64's ends that
+// the differences the strip takes of them never overflow.
+constexpr int64_t TempsMaxOctets = int64_t{1} << 53;
+// A run's start, count and states: its shortest record.
+constexpr size_t OctetsMinSerie = 5;
+// The bits a slot's states may carry in the bytes.
+constexpr uint8_t DrapeauxOctets = MasqueEtats | BitCode;
+} // namespace
+
+void TFrise::VersOctets(std::vector<uint8_t> &sortie) const
+{
+    TEcritOctets e(sortie);
+    e.U8(FormatOctetsFrise);
+    e.U8(static_cast<uint8_t>((Existe ? OctetsExiste : 0) | (Observee ? OctetsObservee : 0)));
+    if (!Existe)
+        return;
+    e.I64(Derniere);
+    if (Observee) {
+        e.I64(DerniereObservation);
+        e.U32(Ecarts[0]);
+        e.U32(Ecarts[1]);
+    }
+    // The ring plain, then its longest runs of like slots: however the packet cut them, the same bytes.
+    TAnneau anneau;
+    Deplie(anneau, Derniere);
+    const auto &cases = anneau.Cases;
+    const auto pareilles = [](const TCase &a, const TCase &b) {
+        return a.Drapeaux == b.Drapeaux && a.Reussites == b.Reussites && a.Echecs == b.Echecs &&
+               a.Redemarrages == b.Redemarrages && a.Code == b.Code;
+    };
+    const auto parcourt = [&](auto &&f) {
+        for (size_t i = 0; i < CasesFrise;) {
+            size_t fin = i + 1;
+            while (fin < CasesFrise && pareilles(cases[fin], cases[i]))
+                ++fin;
+            if ((cases[i].Drapeaux & MasqueEtats) != 0)
+                f(i, fin - i, cases[i]);
+            i = fin;
+        }
+    };
+    uint16_t series = 0;
+    parcourt([&](size_t, size_t, const TCase &) { ++series; });
+    e.U16(series);
+    parcourt([&](size_t debut, size_t nombre, const TCase &c) {
+        e.U16(static_cast<uint16_t>(debut));
+        e.U16(static_cast<uint16_t>(nombre));
+        const auto drapeaux = static_cast<uint8_t>(c.Drapeaux & DrapeauxOctets);
+        e.U8(drapeaux);
+        if ((drapeaux & BitReussite) != 0)
+            e.U8(c.Reussites);
+        if ((drapeaux & BitEchec) != 0)
+            e.U8(c.Echecs);
+        if ((drapeaux & BitRedemarrage) != 0)
+            e.U8(c.Redemarrages);
+        if ((drapeaux & BitCode) != 0)
+            e.I32(c.Code);
+    });
+}
+
+uint32_t TFrise::DepuisOctets(std::span<const uint8_t> octets, TFrise &frise) noexcept
+{
+    TLitOctets l(octets);
+    uint8_t format = 0, etat = 0;
+    if (!l.U8(format) || format != FormatOctetsFrise || !l.U8(etat) || (etat & ~(OctetsExiste | OctetsObservee)) != 0 ||
+        etat == OctetsObservee)
+        return Code::DonneesInvalides;
+    TFrise f;
+    if ((etat & OctetsExiste) == 0) {
+        if (!l.Termine())
+            return Code::DonneesInvalides;
+        frise = std::move(f);
+        return Code::Succes;
+    }
+    f.Existe = true;
+    f.Observee = (etat & OctetsObservee) != 0;
+    const auto dansLesTemps = [](int64_t t) { return t >= -TempsMaxOctets && t <= TempsMaxOctets; };
+    if (!l.I64(f.Derniere) || !dansLesTemps(f.Derniere))
+        return Code::DonneesInvalides;
+    // A pace is measured from its newest interval on; a row not observed has none, nor a last observation.
+    if (f.Observee && (!l.I64(f.DerniereObservation) || !dansLesTemps(f.DerniereObservation) || !l.U32(f.Ecarts[0]) ||
+                       !l.U32(f.Ecarts[1]) || (f.Ecarts[0] == 0 && f.Ecarts[1] != 0)))
+        return Code::DonneesInvalides;
+
+    TAnneau anneau;
+    anneau.Cases.fill(TCase{});
+    uint16_t series = 0;
+    if (!l.U16(series) || series > l.Restant() / OctetsMinSerie)
+        return Code::DonneesInvalides;
+    size_t finPrecedente = 0;
+    int32_t codes[CodesMaxFrise] = {};
+    uint32_t nbCodes = 0;
+    for (uint16_t s = 0; s < series; ++s) {
+        uint16_t debut = 0, nombre = 0;
+        TCase c{};
+        if (!l.U16(debut) || !l.U16(nombre) || !l.U8(c.Drapeaux))
+            return Code::DonneesInvalides;
+        // In order, within the ring, each run as long as it goes: a run right after a like one is not VersOctets'.
+        if (nombre == 0 || debut < finPrecedente || debut + nombre > CasesFrise)
+            return Code::DonneesInvalides;
+        const uint8_t d = c.Drapeaux;
+        // A code or the history's mark only with a failure.
+        if ((d & ~DrapeauxOctets) != 0 || (d & MasqueEtats) == 0 ||
+            ((d & (BitCode | BitHistorique)) != 0 && (d & BitEchec) == 0))
+            return Code::DonneesInvalides;
+        if (((d & BitReussite) != 0 && !l.U8(c.Reussites)) || ((d & BitEchec) != 0 && !l.U8(c.Echecs)) ||
+            ((d & BitRedemarrage) != 0 && !l.U8(c.Redemarrages)) || ((d & BitCode) != 0 && !l.I32(c.Code)))
+            return Code::DonneesInvalides;
+        if (debut == finPrecedente && debut != 0) {
+            const TCase &p = anneau.Cases[debut - 1];
+            if (p.Drapeaux == c.Drapeaux && p.Reussites == c.Reussites && p.Echecs == c.Echecs &&
+                p.Redemarrages == c.Redemarrages && p.Code == c.Code)
+                return Code::DonneesInvalides;
+        }
+        // The older slots keep at most CodesMaxFrise codes: with more, some would be lost on the way in.
+        if ((d & BitCode) != 0 && debut < CasesFrise - 1 &&
+            std::find(codes, codes + nbCodes, c.Code) == codes + nbCodes) {
+            if (nbCodes == CodesMaxFrise)
+                return Code::DonneesInvalides;
+            codes[nbCodes++] = c.Code;
+        }
+        std::fill_n(anneau.Cases.begin() + debut, nombre, c);
+        finPrecedente = debut + size_t{nombre};
+    }
+    if (!l.Termine())
+        return Code::DonneesInvalides;
+    try {
+        f.Replie(anneau);
+    } catch (const std::bad_alloc &) {
+        return Code::MemoireInsuffisante;
+    }
+    frise = std::move(f);
+    return Code::Succes;
 }
 
 // Whatever a row saw, its strip stays within 3 KB.

@@ -109,6 +109,15 @@ class TFrise
     // Everything the row's strip holds, itself and its heap block, in bytes.
     [[nodiscard]] size_t Octets() const noexcept;
 
+    // The strip as bytes, appended to `sortie`, for a console that draws it from the service's pipe: its format's
+    // number, the ring's newest slot and the row's pace, then the runs of slots that saw something. The same strip
+    // always gives the same bytes. May throw std::bad_alloc.
+    void VersOctets(std::vector<uint8_t> &sortie) const;
+    // A strip rebuilt from such bytes, as a peer sent them: every field checked, and the bytes must be those
+    // VersOctets writes for the strip they describe. 0, Code::DonneesInvalides or Code::MemoireInsuffisante;
+    // `frise` is replaced only on success. The rebuilt strip draws and tells what the original did.
+    [[nodiscard]] static uint32_t DepuisOctets(std::span<const uint8_t> octets, TFrise &frise) noexcept;
+
   private:
     // A slot as read and written: the states seen (and whether the failure's code is known), counts, first code.
     struct TCase
