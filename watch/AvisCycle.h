@@ -13,6 +13,7 @@ struct TAvisCycle
     std::optional<bool> Suspension; // true: restarts held from this cycle on; false: resumed
 
     [[nodiscard]] bool Vide() const noexcept { return EntresEnErreur.empty() && Abandons.empty() && !Suspension; }
+    friend bool operator==(const TAvisCycle &, const TAvisCycle &) = default;
 };
 
 // At most this many servers are named in a line; the rest are counted.
