@@ -458,14 +458,14 @@ uint32_t EncodeJournalInstantane(std::span<const std::string> lignes, std::vecto
         [](TEcritOctets &e, const std::string &ligne) { e.Texte(ligne); });
 }
 
-TLecteurTrames::TIssue TLecteurMessages::Prend(std::span<const uint8_t> &octets, TMessageTuyau &message) noexcept
+TLecteurTrames::TLecture TLecteurMessages::Prend(std::span<const uint8_t> &octets, TMessageTuyau &message) noexcept
 {
-    const TLecteurTrames::TIssue issue = Trames.Prend(octets, Trame);
-    if (issue != TLecteurTrames::TIssue::Trame)
-        return issue;
+    const TLecteurTrames::TLecture lecture = Trames.Prend(octets, Trame);
+    if (lecture != TLecteurTrames::TLecture::Trame)
+        return lecture;
     if (const TErreurTuyau erreur = DecodeMessage(Trame, message); erreur != TErreurTuyau::Aucune) {
         Trames.Rompt(erreur);
-        return TLecteurTrames::TIssue::Erreur;
+        return TLecteurTrames::TLecture::Erreur;
     }
-    return issue;
+    return lecture;
 }

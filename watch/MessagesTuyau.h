@@ -193,7 +193,7 @@ class TLecteurMessages
   public:
     explicit TLecteurMessages(TSensTuyau sens) noexcept : Trames(sens) {}
     // As TLecteurTrames::Prend, with the frame's message.
-    [[nodiscard]] TLecteurTrames::TIssue Prend(std::span<const uint8_t> &octets, TMessageTuyau &message) noexcept;
+    [[nodiscard]] TLecteurTrames::TLecture Prend(std::span<const uint8_t> &octets, TMessageTuyau &message) noexcept;
     [[nodiscard]] TErreurTuyau Erreur() const noexcept { return Trames.Erreur(); }
     [[nodiscard]] uint16_t VersionAnnoncee() const noexcept { return Trames.VersionAnnoncee(); }
 

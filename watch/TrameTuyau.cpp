@@ -92,25 +92,25 @@ bool TLecteurTrames::JugeEntete() noexcept
     return true;
 }
 
-TLecteurTrames::TIssue TLecteurTrames::Prend(std::span<const uint8_t> &octets, TTrameTuyau &trame) noexcept
+TLecteurTrames::TLecture TLecteurTrames::Prend(std::span<const uint8_t> &octets, TTrameTuyau &trame) noexcept
 {
     if (Err != TErreurTuyau::Aucune)
-        return TIssue::Erreur;
+        return TLecture::Erreur;
     if (RecuEntete < TailleEnteteTuyau) {
         const size_t n = std::min(octets.size(), TailleEnteteTuyau - RecuEntete);
         std::copy_n(octets.begin(), n, Entete + RecuEntete);
         RecuEntete += n;
         octets = octets.subspan(n);
         if (!JugeEntete())
-            return TIssue::Erreur;
+            return TLecture::Erreur;
         if (RecuEntete < TailleEnteteTuyau)
-            return TIssue::Incomplet;
+            return TLecture::Incomplet;
         try {
             Contenu.clear();
             Contenu.reserve(Longueur);
         } catch (const std::bad_alloc &) {
             Err = TErreurTuyau::Memoire;
-            return TIssue::Erreur;
+            return TLecture::Erreur;
         }
     }
     // Room for the whole payload was reserved with the header: inserting allocates nothing.
@@ -118,12 +118,12 @@ TLecteurTrames::TIssue TLecteurTrames::Prend(std::span<const uint8_t> &octets, T
     Contenu.insert(Contenu.end(), octets.begin(), octets.begin() + static_cast<std::ptrdiff_t>(n));
     octets = octets.subspan(n);
     if (Contenu.size() < Longueur)
-        return TIssue::Incomplet;
+        return TLecture::Incomplet;
     trame.Type = static_cast<TTypeTuyau>(Type);
     trame.Contenu.swap(Contenu);
     Contenu.clear();
     RecuEntete = 0;
-    return TIssue::Trame;
+    return TLecture::Trame;
 }
 
 void TLecteurTrames::Rompt(TErreurTuyau erreur) noexcept

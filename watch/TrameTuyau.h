@@ -76,7 +76,7 @@ class TLecteurTrames
   public:
     explicit TLecteurTrames(TSensTuyau sens) noexcept : Sens(sens) {}
 
-    enum class TIssue : uint8_t
+    enum class TLecture : uint8_t
     {
         Incomplet, // every byte taken, no frame complete yet
         Trame,     // a frame complete, the bytes after it not taken
@@ -84,7 +84,7 @@ class TLecteurTrames
     };
     // Takes bytes from the front of `octets` up to the end of one frame at most, `octets` moving past them. With
     // Trame, the frame is in `trame`.
-    [[nodiscard]] TIssue Prend(std::span<const uint8_t> &octets, TTrameTuyau &trame) noexcept;
+    [[nodiscard]] TLecture Prend(std::span<const uint8_t> &octets, TTrameTuyau &trame) noexcept;
     [[nodiscard]] TErreurTuyau Erreur() const noexcept { return Err; }
     // The version the peer's last header announced, once its bytes were in (0 before the first).
     [[nodiscard]] uint16_t VersionAnnoncee() const noexcept { return Version; }

@@ -144,13 +144,13 @@ std::vector<TMessageTuyau> Lit(std::span<const uint8_t> octets, TSensTuyau sens,
         octets = octets.subspan(morceau.size());
         for (;;) {
             TMessageTuyau m;
-            const auto issue = lecteur.Prend(morceau, m);
-            if (issue == TLecteurTrames::TIssue::Erreur) {
+            const auto lecture = lecteur.Prend(morceau, m);
+            if (lecture == TLecteurTrames::TLecture::Erreur) {
                 if (erreur)
                     *erreur = lecteur.Erreur();
                 return lus;
             }
-            if (issue == TLecteurTrames::TIssue::Incomplet)
+            if (lecture == TLecteurTrames::TLecture::Incomplet)
                 break;
             lus.push_back(std::move(m));
         }

@@ -51,12 +51,12 @@ TLu Lit(TLecteurTrames &lecteur, std::span<const uint8_t> octets, std::vector<si
         octets = octets.subspan(taille);
         for (;;) {
             TTrameTuyau t;
-            const auto issue = lecteur.Prend(morceau, t);
-            if (issue == TLecteurTrames::TIssue::Erreur) {
+            const auto lecture = lecteur.Prend(morceau, t);
+            if (lecture == TLecteurTrames::TLecture::Erreur) {
                 lu.Erreur = lecteur.Erreur();
                 return lu;
             }
-            if (issue == TLecteurTrames::TIssue::Incomplet) {
+            if (lecture == TLecteurTrames::TLecture::Incomplet) {
                 EXPECT_TRUE(morceau.empty());
                 break;
             }
@@ -180,12 +180,12 @@ TEST(TrameTuyau, EntetesRefuses)
         for (size_t i = 0; i < c.Octets.size(); ++i) {
             std::span<const uint8_t> octet = std::span(c.Octets).subspan(i, 1);
             TTrameTuyau t;
-            const auto issue = lecteur.Prend(octet, t);
+            const auto lecture = lecteur.Prend(octet, t);
             if (i + 1 < c.OctetsPourLeDire) {
-                ASSERT_EQ(issue, TLecteurTrames::TIssue::Incomplet) << i;
+                ASSERT_EQ(lecture, TLecteurTrames::TLecture::Incomplet) << i;
                 continue;
             }
-            ASSERT_EQ(issue, TLecteurTrames::TIssue::Erreur) << i;
+            ASSERT_EQ(lecture, TLecteurTrames::TLecture::Erreur) << i;
             break;
         }
         EXPECT_EQ(lecteur.Erreur(), c.Erreur);
@@ -230,7 +230,7 @@ TEST(TrameTuyau, ResteEnErreur)
     ASSERT_EQ(EcritTrame(TTypeTuyau::DebutCycle, {}, bon), Code::Succes);
     std::span<const uint8_t> reste(bon);
     TTrameTuyau t;
-    EXPECT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TIssue::Erreur);
+    EXPECT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TLecture::Erreur);
     EXPECT_EQ(reste.size(), bon.size());
     EXPECT_EQ(lecteur.Erreur(), TErreurTuyau::TypeInconnu);
 }
@@ -243,9 +243,9 @@ TEST(TrameTuyau, UnContenuRejeteRompLaLecture)
     TLecteurTrames lecteur(TSensTuyau::VersConsole);
     std::span<const uint8_t> reste(flux);
     TTrameTuyau t;
-    ASSERT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TIssue::Trame);
+    ASSERT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TLecture::Trame);
     lecteur.Rompt(TErreurTuyau::ContenuInvalide);
-    EXPECT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TIssue::Erreur);
+    EXPECT_EQ(lecteur.Prend(reste, t), TLecteurTrames::TLecture::Erreur);
     EXPECT_EQ(lecteur.Erreur(), TErreurTuyau::ContenuInvalide);
     // The first error is the one kept.
     lecteur.Rompt(TErreurTuyau::Memoire);

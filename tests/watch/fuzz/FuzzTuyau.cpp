@@ -78,13 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         while (!reste.empty()) {
             const size_t avant = reste.size();
             TMessageTuyau message;
-            const auto issue = lecteur.Prend(reste, message);
+            const auto lecture = lecteur.Prend(reste, message);
             lus += avant - reste.size();
-            if (issue == TLecteurTrames::TIssue::Erreur) {
+            if (lecture == TLecteurTrames::TLecture::Erreur) {
                 erreur = true;
                 break;
             }
-            if (issue == TLecteurTrames::TIssue::Trame) {
+            if (lecture == TLecteurTrames::TLecture::Trame) {
                 Reencode(message, octets.subspan(debutTrame, lus - debutTrame));
                 debutTrame = lus;
             }
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
         // Nothing more is taken.
         std::span<const uint8_t> encore = octets;
         TMessageTuyau message;
-        if (lecteur.Prend(encore, message) != TLecteurTrames::TIssue::Erreur || encore.size() != octets.size())
+        if (lecteur.Prend(encore, message) != TLecteurTrames::TLecture::Erreur || encore.size() != octets.size())
             std::abort();
     }
     return 0;
