@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -188,6 +189,9 @@ class TServeurEssai
 class TRecu
 {
   public:
+    // Run first thing in the rupture's report, as the console's handling would.
+    std::function<void()> ALaRupture;
+
     TRappelsTuyau Rappels()
     {
         TRappelsTuyau rappels;
@@ -198,6 +202,8 @@ class TRecu
             Change.notify_all();
         };
         rappels.SurRupture = [this](uint32_t raison) {
+            if (ALaRupture)
+                ALaRupture();
             const std::lock_guard<std::mutex> garde(Verrou);
             Ruptures.push_back(raison);
             Threads.insert(::GetCurrentThreadId());
@@ -322,13 +328,17 @@ TEST(ClientTuyau, LesOctetsPassentDansLesDeuxSensEnOrdreQuelQueSoitLeDecoupage)
         size_t Taille;
         size_t MorceauServeur;
         size_t MorceauClient;
+        // The server writes everything before it reads anything: a client that stopped reading while its own
+        // write waits would never finish.
+        bool ServeurSequentiel;
     };
     const TCas cas[] = {
-        {"octet par octet", 3000, 1, 1},
-        {"morceaux impairs", 200000, 7777, 333},
-        {"morceaux plus grands qu'une lecture", 300000, 65537, 100000},
-        {"plusieurs Mo d'un coup", 6 * 1024 * 1024, 6 * 1024 * 1024, 6 * 1024 * 1024},
-        {"plusieurs Mo par Mo", 5 * 1024 * 1024 + 3, 1024 * 1024, 1024 * 1024},
+        {"octet par octet", 3000, 1, 1, false},
+        {"morceaux impairs", 200000, 7777, 333, false},
+        {"morceaux plus grands qu'une lecture", 300000, 65537, 100000, false},
+        {"plusieurs Mo d'un coup", 6 * 1024 * 1024, 6 * 1024 * 1024, 6 * 1024 * 1024, false},
+        {"plusieurs Mo par Mo", 5 * 1024 * 1024 + 3, 1024 * 1024, 1024 * 1024, false},
+        {"serveur qui ecrit tout avant de lire", 3 * 1024 * 1024, 64 * 1024, 3 * 1024 * 1024, true},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -342,14 +352,19 @@ TEST(ClientTuyau, LesOctetsPassentDansLesDeuxSensEnOrdreQuelQueSoitLeDecoupage)
 
         const std::string versClient = Motif(c.Taille, 1);
         const std::string versServeur = Motif(c.Taille, 2);
-        // Both ways at once: a client that waited for its writes before reading again would never finish.
-        DWORD erreurEcriture = 1;
-        std::thread ecrivain([&] { erreurEcriture = serveur.Ecrit(versClient, c.MorceauServeur); });
         for (size_t debut = 0; debut < versServeur.size(); debut += c.MorceauClient)
             ASSERT_EQ(client.Envoie(versServeur.substr(debut, c.MorceauClient)), 0u);
+        // Otherwise both ways at once.
+        DWORD erreurEcriture = 1;
         std::string lus;
-        EXPECT_EQ(serveur.Lit(versServeur.size(), lus), 0u);
-        ecrivain.join();
+        if (c.ServeurSequentiel) {
+            erreurEcriture = serveur.Ecrit(versClient, c.MorceauServeur);
+            EXPECT_EQ(serveur.Lit(versServeur.size(), lus), 0u);
+        } else {
+            std::thread ecrivain([&] { erreurEcriture = serveur.Ecrit(versClient, c.MorceauServeur); });
+            EXPECT_EQ(serveur.Lit(versServeur.size(), lus), 0u);
+            ecrivain.join();
+        }
         EXPECT_EQ(erreurEcriture, 0u);
         EXPECT_TRUE(recu.AttendOctets(versClient.size()));
 
@@ -383,6 +398,9 @@ TEST(ClientTuyau, LaFinDuServeurEstSignaleeUneFoisEtEnvoieEchoueEnsuiteAussitot)
         ASSERT_TRUE(serveur.Pret());
         TRecu recu;
         TClientTuyau client;
+        // Once the rupture is told, nothing sent can be lost silently.
+        uint32_t envoiAuRapport = 0;
+        recu.ALaRupture = [&] { envoiAuRapport = client.Envoie("au rapport"); };
         ASSERT_EQ(client.Connecte(serveur.Nom, ::GetCurrentProcessId(), recu.Rappels()), 0u);
         ASSERT_EQ(serveur.Accepte(), 0u);
         ASSERT_EQ(serveur.Ecrit("adieu", 5), 0u);
@@ -405,6 +423,7 @@ TEST(ClientTuyau, LaFinDuServeurEstSignaleeUneFoisEtEnvoieEchoueEnsuiteAussitot)
             << ruptures[0];
         EXPECT_EQ(recu.LesThreads().count(::GetCurrentThreadId()), 0u);
         EXPECT_EQ(recu.Lus(), "adieu");
+        EXPECT_EQ(envoiAuRapport, ruptures[0]);
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(client.Envoie("encore"), ruptures[0]);
         EXPECT_EQ(client.Ferme(), 0u);
