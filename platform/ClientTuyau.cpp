@@ -84,10 +84,11 @@ uint32_t TClientTuyau::TEtat::Echange() noexcept
         if (!LectureEnCours) {
             Lecture = OVERLAPPED{};
             Lecture.hEvent = FinLecture.get();
-            // Done at once or pending alike, completion sets the event.
+            // Done at once or pending alike, completion sets the event. The handle reads bytes (CreateFile's
+            // mode), so a server's messages come as a stream and never as ERROR_MORE_DATA.
             if (!::ReadFile(tuyau, Lu.data(), TailleLecture, nullptr, &Lecture)) {
                 const DWORD erreur = ::GetLastError();
-                if (erreur != ERROR_IO_PENDING && erreur != ERROR_MORE_DATA)
+                if (erreur != ERROR_IO_PENDING)
                     return NonNul(erreur);
             }
             LectureEnCours = true;
@@ -125,12 +126,8 @@ uint32_t TClientTuyau::TEtat::Echange() noexcept
         if (HasOverlappedIoCompleted(&Lecture)) {
             LectureEnCours = false;
             DWORD lus = 0;
-            if (!::GetOverlappedResult(tuyau, &Lecture, &lus, FALSE)) {
-                const DWORD erreur = ::GetLastError();
-                // A server in message mode: the rest of the message comes with the next read.
-                if (erreur != ERROR_MORE_DATA)
-                    return NonNul(erreur);
-            }
+            if (!::GetOverlappedResult(tuyau, &Lecture, &lus, FALSE))
+                return NonNul(::GetLastError());
             if (lus > 0 && !Muet.load(std::memory_order_acquire) && Rappels.SurOctets) {
                 try {
                     Rappels.SurOctets(std::string(Lu.data(), lus));

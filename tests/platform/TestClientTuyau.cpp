@@ -79,11 +79,12 @@ std::string Motif(size_t taille, uint32_t graine)
 class TServeurEssai
 {
   public:
-    explicit TServeurEssai(DWORD instances = 1) : Nom(NomEssai())
+    // messages: each write a message of its own, as a server may choose.
+    explicit TServeurEssai(bool messages = false) : Nom(NomEssai())
     {
-        Tuyau.reset(::CreateNamedPipeA(Nom.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, instances, 4096, 4096, 0,
-                                       nullptr));
+        const DWORD mode = messages ? PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE : PIPE_TYPE_BYTE | PIPE_READMODE_BYTE;
+        Tuyau.reset(::CreateNamedPipeA(Nom.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, mode | PIPE_WAIT, 1,
+                                       4096, 4096, 0, nullptr));
         EvLecture.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
         EvEcriture.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
         EvConnexion.reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -150,12 +151,13 @@ class TServeurEssai
             OVERLAPPED ov{};
             ov.hEvent = EvLecture.get();
             DWORD n = 0;
+            // In message mode, the rest of a message longer than the buffer comes with the next read.
             if (!::ReadFile(Tuyau.get(), tampon.data(), static_cast<DWORD>(tampon.size()), nullptr, &ov)) {
                 const DWORD erreur = ::GetLastError();
-                if (erreur != ERROR_IO_PENDING)
+                if (erreur != ERROR_IO_PENDING && erreur != ERROR_MORE_DATA)
                     return erreur;
             }
-            if (const DWORD erreur = Termine(ov, ms, n); erreur != 0)
+            if (const DWORD erreur = Termine(ov, ms, n); erreur != 0 && erreur != ERROR_MORE_DATA)
                 return erreur;
             lus.append(tampon.data(), n);
         }
@@ -331,6 +333,7 @@ TEST(ClientTuyau, LesOctetsPassentDansLesDeuxSensEnOrdreQuelQueSoitLeDecoupage)
         // The server writes everything before it reads anything: a client that stopped reading while its own
         // write waits would never finish.
         bool ServeurSequentiel;
+        bool Messages = false;
     };
     const TCas cas[] = {
         {"octet par octet", 3000, 1, 1, false},
@@ -339,11 +342,13 @@ TEST(ClientTuyau, LesOctetsPassentDansLesDeuxSensEnOrdreQuelQueSoitLeDecoupage)
         {"plusieurs Mo d'un coup", 6 * 1024 * 1024, 6 * 1024 * 1024, 6 * 1024 * 1024, false},
         {"plusieurs Mo par Mo", 5 * 1024 * 1024 + 3, 1024 * 1024, 1024 * 1024, false},
         {"serveur qui ecrit tout avant de lire", 3 * 1024 * 1024, 64 * 1024, 3 * 1024 * 1024, true},
+        // Messages longer than one read of the client, which reads them as a stream of bytes.
+        {"serveur en mode message", 1024 * 1024, 200000, 300000, false, true},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
         const TGardeFin garde(c.Nom);
-        TServeurEssai serveur;
+        TServeurEssai serveur(c.Messages);
         ASSERT_TRUE(serveur.Pret());
         TRecu recu;
         TClientTuyau client;
