@@ -12,7 +12,8 @@
 #include <string>
 
 // Connecte's answer when the pipe's server is not the process the caller expects: another program took the name
-// first. ERROR_MUTUAL_AUTH_FAILED, which no open of a local pipe returns: the server failed to prove who it is.
+// first. ERROR_MUTUAL_AUTH_FAILED, which opening a local pipe does not otherwise give: the server failed to prove
+// who it is.
 inline constexpr uint32_t CodeServeurTuyauUsurpe = 1397;
 
 // The calls Connecte makes to open the pipe and name its server, replaceable so that a test can play what Wine
@@ -40,6 +41,8 @@ struct TRappelsTuyau
     std::function<void(uint32_t raison)> SurRupture;
 };
 
+// Connecte, Envoie and Ferme are called from one thread, the window's: Envoie never waits on the pipe, Connecte and
+// Ferme at most their bound.
 class TClientTuyau
 {
   public:
@@ -49,10 +52,10 @@ class TClientTuyau
     TClientTuyau &operator=(const TClientTuyau &) = delete;
 
     // Opens the pipe `nom` (\\.\pipe\...), waiting at most attenteMaxMs while every instance is busy, and keeps it
-    // only when its server's process id is pidServeurAttendu. 0 once connected and reading; otherwise nothing stays
-    // open and the answer is: ERROR_FILE_NOT_FOUND (no such pipe: no server listening), ERROR_ACCESS_DENIED,
-    // ERROR_PIPE_BUSY (still busy after attenteMaxMs), CodeServeurTuyauUsurpe, or another OS error. Blocks the
-    // caller at most about attenteMaxMs. ERROR_INVALID_PARAMETER when already connected.
+    // only when its server's process id is pidServeurAttendu (the service's, as the Service Control Manager reports
+    // it). 0 once connected and reading; otherwise nothing stays open and the answer is: ERROR_FILE_NOT_FOUND (no
+    // such pipe: no server listening), ERROR_ACCESS_DENIED, ERROR_PIPE_BUSY (still busy after attenteMaxMs),
+    // CodeServeurTuyauUsurpe, or another OS error. ERROR_INVALID_PARAMETER when already connected.
     [[nodiscard]] uint32_t Connecte(const std::string &nom, DWORD pidServeurAttendu, TRappelsTuyau rappels,
                                     DWORD attenteMaxMs = 2000) noexcept;
 
