@@ -7,8 +7,7 @@
 #include <new>
 #include <utility>
 
-namespace
-{
+namespace {
 // Completion keys: the pipe instances' own, and the two the senders and the stop post without an operation.
 constexpr ULONG_PTR CleES = 0;
 constexpr ULONG_PTR CleReveil = 1;
@@ -102,6 +101,8 @@ uint32_t TServeurTuyau::Demarre() noexcept
         return ErreurOuDefaut(erreur);
     }
     Descripteur.reset(brut);
+    Arret = false; // started again after a stop
+    ReveilPoste.store(false);
     Attributs.nLength = sizeof Attributs;
     Attributs.lpSecurityDescriptor = Descripteur.get();
     Attributs.bInheritHandle = FALSE;
@@ -206,10 +207,9 @@ DWORD __stdcall TServeurTuyau::PointThread(void *serveur) noexcept
 uint32_t TServeurTuyau::CreeInstance(bool premiere, THandleFichier &instance) noexcept
 {
     const DWORD ouverture = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (premiere ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-    THandleFichier tuyau(::CreateNamedPipeA(Nom.c_str(), ouverture,
-                                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                            PIPE_UNLIMITED_INSTANCES, TailleTamponTuyau, TailleTamponTuyau, 0,
-                                            &Attributs));
+    THandleFichier tuyau(::CreateNamedPipeA(
+        Nom.c_str(), ouverture, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+        PIPE_UNLIMITED_INSTANCES, TailleTamponTuyau, TailleTamponTuyau, 0, &Attributs));
     if (!tuyau) {
         const DWORD erreur = ::GetLastError();
         return ErreurOuDefaut(erreur);

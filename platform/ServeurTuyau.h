@@ -70,8 +70,9 @@ class TServeurTuyau
     TServeurTuyau(const TServeurTuyau &) = delete;
     TServeurTuyau &operator=(const TServeurTuyau &) = delete;
 
-    // Creates the pipe's first instance and the server's thread. 0, or the Windows error: a name another pipe
-    // already holds fails the start (ERROR_ACCESS_DENIED on Windows), which is how a squatter is found out.
+    // Creates the pipe's first instance and the server's thread (again after Arrete). 0, or the Windows error: a
+    // name another pipe already holds fails the start (ERROR_ACCESS_DENIED on Windows, ERROR_PIPE_BUSY when it
+    // holds every instance), which is how a squatter is found out.
     [[nodiscard]] uint32_t Demarre() noexcept;
     // Closes every client (each reported with Arret), then the thread; bounded in time even when a client never
     // reads. Not from a callback.
@@ -81,7 +82,8 @@ class TServeurTuyau
     // 0, ERROR_PIPE_NOT_CONNECTED when the client is not attached (or is dropped by this very call because its
     // bound is passed; the owner is told through ClientDeconnecte), or Code::MemoireInsuffisante.
     [[nodiscard]] uint32_t Envoie(uint32_t client, std::vector<uint8_t> octets, bool horsBorne = false) noexcept;
-    // Queues live bytes for every client attached, from any thread, never waiting. 0 or Code::MemoireInsuffisante.
+    // Queues live bytes for every client attached, from any thread, never waiting; a client whose bound this passes
+    // is dropped and reported. 0 or Code::MemoireInsuffisante.
     [[nodiscard]] uint32_t Diffuse(std::vector<uint8_t> octets) noexcept;
 
   private:

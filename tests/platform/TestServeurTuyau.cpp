@@ -19,8 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 // Long enough for any slow run; a wait that takes it means the behaviour is missing.
 constexpr DWORD DelaiGenereux = 10000;
 
@@ -194,17 +193,14 @@ class TClientEssai
         return lu;
     }
     // Everything until the server closes the pipe.
-    std::string LitJusquALaFin()
-    {
-        return Lit(SIZE_MAX);
-    }
+    std::string LitJusquALaFin() { return Lit(SIZE_MAX); }
     bool Ecrit(const std::string &octets)
     {
         size_t fait = 0;
         while (fait < octets.size()) {
             DWORD n = 0;
-            if (!Operation(true, const_cast<char *>(octets.data() + fait), static_cast<DWORD>(octets.size() - fait),
-                           n, DelaiGenereux))
+            if (!Operation(true, const_cast<char *>(octets.data() + fait), static_cast<DWORD>(octets.size() - fait), n,
+                           DelaiGenereux))
                 return false;
             fait += n;
         }
@@ -298,8 +294,8 @@ TEST(ServeurTuyau, NOnOuvrentLeTuyauQueSystemeEtAdministrateurs)
               static_cast<DWORD>(ERROR_SUCCESS));
     const TMemoireLocale libereLu(lu);
     PSECURITY_DESCRIPTOR attendu = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(SddlServeurTuyau, SDDL_REVISION_1, &attendu,
-                                                                       nullptr));
+    ASSERT_TRUE(
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorA(SddlServeurTuyau, SDDL_REVISION_1, &attendu, nullptr));
     const TMemoireLocale libereAttendu(attendu);
     // Wine gives GA back as written, Windows as the pipe's specific rights: both read the same once mapped.
     EXPECT_EQ(DaclNormalisee(lu), DaclNormalisee(attendu));
@@ -315,8 +311,8 @@ TEST(ServeurTuyau, UnNomDejaPrisFaitEchouerLeDemarrage)
     // A squatter that holds every instance of the name: refused on Windows and Wine alike.
     {
         TBanc banc;
-        THandleFichier squatteur(::CreateNamedPipeA(banc.Nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
-                                                    4096, 0, nullptr));
+        THandleFichier squatteur(
+            ::CreateNamedPipeA(banc.Nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr));
         ASSERT_TRUE(squatteur.valide()) << ::GetLastError();
         EXPECT_EQ(banc.Serveur.Demarre(), static_cast<uint32_t>(ERROR_PIPE_BUSY));
     }
@@ -390,9 +386,10 @@ TEST_P(ServeurTuyauLimite, AuDelaDeLaLimiteUnClientRecoitLeRefusPuisLaFermeture)
 
     TClientEssai refuse(banc.Nom);
     ASSERT_TRUE(refuse.Ouvert()) << refuse.Erreur;
+    // Read only once the server closed its end: the refusal must outlive that.
+    ASSERT_TRUE(banc.Journal.AttendDeparts(1));
     EXPECT_EQ(refuse.LitJusquALaFin(), "REFUS");
     EXPECT_TRUE(refuse.Fin) << refuse.Erreur;
-    ASSERT_TRUE(banc.Journal.AttendDeparts(1));
     const auto departs = banc.Journal.CopieDeparts();
     ASSERT_EQ(departs.size(), 1u);
     EXPECT_EQ(departs[0].Raison, TRaisonDeconnexion::RefusAuDelaLimite);
@@ -433,6 +430,7 @@ TEST(ServeurTuyau, UnClientQuiNeLitPasEstLacheUneFoisSaBornePasseeSansGenerLesAu
     for (size_t i = 0; i < Pieces; ++i)
         attendu += Motif(Piece, static_cast<uint32_t>(i));
     std::atomic<size_t> luParLecteur{0};
+    std::atomic<bool> lectureFinie{false};
     std::string lu;
     std::thread lecture([&] {
         while (lu.size() < attendu.size()) {
@@ -442,13 +440,14 @@ TEST(ServeurTuyau, UnClientQuiNeLitPasEstLacheUneFoisSaBornePasseeSansGenerLesAu
             lu += morceau;
             luParLecteur = lu.size();
         }
+        lectureFinie = true;
     });
-    for (size_t i = 0; i < Pieces; ++i) {
+    for (size_t i = 0; i < Pieces && !lectureFinie; ++i) {
         // The reader keeps up: its own queue stays well under the bound.
         const auto fin = ::GetTickCount64() + DelaiGenereux;
-        while (i * Piece > luParLecteur + 4 * Piece && ::GetTickCount64() < fin)
+        while (i * Piece > luParLecteur + 4 * Piece && !lectureFinie && ::GetTickCount64() < fin)
             ::Sleep(1);
-        ASSERT_EQ(banc.Serveur.Diffuse(Octets(attendu.substr(i * Piece, Piece))), 0u);
+        EXPECT_EQ(banc.Serveur.Diffuse(Octets(attendu.substr(i * Piece, Piece))), 0u);
     }
     lecture.join();
     EXPECT_TRUE(lu == attendu) << lu.size() << " of " << attendu.size();
@@ -500,16 +499,15 @@ TEST(ServeurTuyau, LesOctetsRecusArriventDansLOrdreQuelQueSoitLeDecoupage)
         size_t Decoupe;
         size_t Taille;
     };
-    for (const TCas cas : {TCas{1, 3000}, TCas{7, 20000}, TCas{4096, 100000}, TCas{70000, 100000},
-                           TCas{100000, 100000}}) {
+    for (const TCas cas :
+         {TCas{1, 3000}, TCas{7, 20000}, TCas{4096, 100000}, TCas{70000, 100000}, TCas{100000, 100000}}) {
         const std::string envoye = Motif(cas.Taille, static_cast<uint32_t>(cas.Decoupe));
         TClientEssai client(banc.Nom);
         const uint32_t id = banc.Connecte(client);
         ASSERT_NE(id, 0u);
         for (size_t fait = 0; fait < envoye.size(); fait += cas.Decoupe)
             ASSERT_TRUE(client.Ecrit(envoye.substr(fait, cas.Decoupe)));
-        EXPECT_TRUE(banc.Journal.Attend([&] { return banc.Journal.Recus[id].size() >= envoye.size(); }))
-            << cas.Decoupe;
+        EXPECT_TRUE(banc.Journal.Attend([&] { return banc.Journal.Recus[id].size() >= envoye.size(); })) << cas.Decoupe;
         EXPECT_TRUE(banc.Journal.RecusDe(id) == envoye) << cas.Decoupe;
         EXPECT_TRUE(client.Lit(envoye.size()) == envoye) << cas.Decoupe;
     }
@@ -581,5 +579,18 @@ TEST(ServeurTuyau, ArreteFinitAvecUnClientQuiNeLitJamais)
     ASSERT_EQ(departs.size(), 1u);
     EXPECT_EQ(departs[0].Raison, TRaisonDeconnexion::Arret);
     EXPECT_EQ(banc.Serveur.Envoie(id, Octets("x")), static_cast<uint32_t>(ERROR_PIPE_NOT_CONNECTED));
+}
+
+TEST(ServeurTuyau, RedemarreApresUnArret)
+{
+    TBanc banc;
+    ASSERT_EQ(banc.Serveur.Demarre(), 0u);
+    SansBlocage("Arrete", [&] { banc.Serveur.Arrete(); });
+    ASSERT_EQ(banc.Serveur.Demarre(), 0u);
+    TClientEssai client(banc.Nom);
+    const uint32_t id = banc.Connecte(client);
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(banc.Serveur.Envoie(id, Octets("encore")), 0u);
+    EXPECT_EQ(client.Lit(6), "encore");
 }
 } // namespace
