@@ -9,24 +9,7 @@
 #include <stdexcept>
 
 namespace {
-// The variant's alternatives, in order, as frame types.
-constexpr TTypeTuyau TypesMessages[] = {
-    TTypeTuyau::Accueil,
-    TTypeTuyau::Refus,
-    TTypeTuyau::DebutInstantane,
-    TTypeTuyau::LignesInstantane,
-    TTypeTuyau::JournalInstantane,
-    TTypeTuyau::FinInstantane,
-    TTypeTuyau::LigneModifiee,
-    TTypeTuyau::LignesJournal,
-    TTypeTuyau::DebutCycle,
-    TTypeTuyau::FinCycle,
-    TTypeTuyau::RedemarrageModifie,
-    TTypeTuyau::Accuse,
-    TTypeTuyau::BonjourConsole,
-    TTypeTuyau::Action,
-};
-static_assert(std::size(TypesMessages) == std::variant_size_v<TMessageTuyau>);
+static_assert(std::size(TypesMessagesTuyau) == std::variant_size_v<TMessageTuyau>);
 
 // The bits a row's change may carry: its check mark, image, strip and five columns.
 constexpr uint32_t ChangementsConnus =
@@ -324,10 +307,10 @@ bool Lit(TLitOctets &l, TActionTuyau &m)
 // The message of a payload of that type, all of it read.
 template <size_t I = 0> bool LitType(TTypeTuyau type, TLitOctets &l, TMessageTuyau &message)
 {
-    if constexpr (I == std::size(TypesMessages)) {
+    if constexpr (I == std::size(TypesMessagesTuyau)) {
         return false;
     } else {
-        if (type != TypesMessages[I])
+        if (type != TypesMessagesTuyau[I])
             return LitType<I + 1>(type, l, message);
         std::variant_alternative_t<I, TMessageTuyau> m;
         if (!Lit(l, m) || !l.Termine())
@@ -421,7 +404,7 @@ uint32_t EncodeMorceaux(TTypeTuyau type, std::span<const T> elements, std::vecto
 
 TTypeTuyau TypeMessage(const TMessageTuyau &message) noexcept
 {
-    return TypesMessages[message.index()];
+    return TypesMessagesTuyau[message.index()];
 }
 
 uint32_t EncodeMessage(const TMessageTuyau &message, std::vector<uint8_t> &sortie) noexcept

@@ -167,6 +167,24 @@ using TMessageTuyau =
                  TLigneModifieeTuyau, TLignesJournalTuyau, TDebutCycleTuyau, TFinCycleTuyau, TRedemarrageModifieTuyau,
                  TAccuseTuyau, TBonjourConsoleTuyau, TActionTuyau>;
 
+// The frame type of each of TMessageTuyau's alternatives, in the variant's order.
+inline constexpr TTypeTuyau TypesMessagesTuyau[] = {
+    TTypeTuyau::Accueil,
+    TTypeTuyau::Refus,
+    TTypeTuyau::DebutInstantane,
+    TTypeTuyau::LignesInstantane,
+    TTypeTuyau::JournalInstantane,
+    TTypeTuyau::FinInstantane,
+    TTypeTuyau::LigneModifiee,
+    TTypeTuyau::LignesJournal,
+    TTypeTuyau::DebutCycle,
+    TTypeTuyau::FinCycle,
+    TTypeTuyau::RedemarrageModifie,
+    TTypeTuyau::Accuse,
+    TTypeTuyau::BonjourConsole,
+    TTypeTuyau::Action,
+};
+
 [[nodiscard]] TTypeTuyau TypeMessage(const TMessageTuyau &message) noexcept;
 
 // Appends the message's frame to `sortie`: 0; Code::ParametreInvalide when its payload would be past ContenuMaxTuyau

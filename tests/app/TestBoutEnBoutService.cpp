@@ -15,6 +15,7 @@
 #include "env/ServiceSurveillance.h"
 #include "service/DesinstallationService.h"
 #include "service/InstallationService.h"
+#include "tests/app/ServiceSousSonNom.h"
 #include "tests/recovery/Outils.h"
 
 #include <windows.h>
@@ -39,31 +40,8 @@ const std::string Muet2 = "127.0.43.5";
 // The installing administrator's selection: every server but the third.
 const std::string Selection = Refuse + "\r\n" + Repond + "\r\n" + Muet1 + "\r\n" + Muet2 + "\r\n";
 
-// What Windows would hold for a program folder made by an administrator.
-constexpr char SddlAdministrateurs[] = "O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
 std::string ExecutableSur;
 std::string DossierSur;
-
-DWORD WINAPI LitSecurite(LPCSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID *proprietaire, PSID *groupe,
-                         PACL *dacl, PACL *sacl, PSECURITY_DESCRIPTOR *descripteur)
-{
-    if (!EgalSansCasseAscii(nom, ExecutableSur) && !EgalSansCasseAscii(nom, DossierSur))
-        return ::GetNamedSecurityInfoA(nom, genre, quoi, proprietaire, groupe, dacl, sacl, descripteur);
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(SddlAdministrateurs, SDDL_REVISION_1, &sd, nullptr))
-        return ::GetLastError();
-    BOOL defaut = FALSE, presente = FALSE;
-    if (proprietaire)
-        ::GetSecurityDescriptorOwner(sd, proprietaire, &defaut);
-    if (groupe)
-        *groupe = nullptr;
-    if (sacl)
-        *sacl = nullptr;
-    if (dacl)
-        ::GetSecurityDescriptorDacl(sd, &presente, dacl, &defaut);
-    *descripteur = sd;
-    return ERROR_SUCCESS;
-}
 // The text of a descriptor's owner and access list ("?" when it cannot be converted).
 std::string Sddl(PSECURITY_DESCRIPTOR sd)
 {
@@ -94,7 +72,7 @@ DWORD WINAPI EcritSecurite(LPSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION
     }
     return ::SetNamedSecurityInfoA(nom, genre, quoi, proprietaire, groupe, dacl, sacl);
 }
-const TFonctionsSecurite Securite{&LitSecurite, &EcritSecurite};
+const TFonctionsSecurite Securite{&LitSecuriteProgrammeSur, &EcritSecurite};
 
 // The folder's owner and access list as the system gives them back.
 std::string SddlLu(const std::string &chemin)
@@ -138,21 +116,6 @@ bool SystemeGardeSecurite(const std::string &travail)
 std::string Programme(const char *nom)
 {
     return DossierBinaires() + "\\" + nom;
-}
-
-// The user's Personal folder as the registry gives it (Wine: the prefix's Documents, a link to HOME).
-std::string DossierPersonnel()
-{
-    TCleRegistre cle;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                        KEY_READ, cle.put()) != ERROR_SUCCESS)
-        return {};
-    char tampon[MAX_PATH]{};
-    DWORD taille = sizeof tampon - 1;
-    if (::RegQueryValueExA(cle.get(), "Personal", nullptr, nullptr, reinterpret_cast<BYTE *>(tampon), &taille) !=
-        ERROR_SUCCESS)
-        return {};
-    return tampon;
 }
 
 void SupprimeArbre(const std::string &dossier)
@@ -279,12 +242,13 @@ class BoutEnBoutService : public ::testing::Test
     {
         ExecutableSur = Programme("VavovirudEzedivu.exe");
         DossierSur = DossierBinaires();
+        DefinitProgrammeSur(ExecutableSur, DossierSur);
         // What an earlier run may have left in this prefix: the service, its folder, the Personal folder's files.
         RetireService();
         Dossier = DossierServiceSurveillance();
         DossierService = Dossier;
         SupprimeArbre(Dossier);
-        Personnel = DossierPersonnel();
+        Personnel = DossierPersonnelRegistre();
         for (const char *nom : {"VavovirudEzedivu.dat", "VavovirudEzedivu.log", "VavovirudEzedivu.csv"})
             ::DeleteFileA((Personnel + "\\" + nom).c_str());
         char temp[MAX_PATH]{};

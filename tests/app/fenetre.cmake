@@ -50,7 +50,7 @@ if(WIN32)
     target_link_libraries(BenchJournal PRIVATE app_fenetre)
     # Figures of the watch run as a Windows service, for tools/bench-service.sh (not a test).
     add_executable(BenchService bench/BenchService.cpp)
-    target_link_libraries(BenchService PRIVATE app_fenetre service psapi)
+    target_link_libraries(BenchService PRIVATE app_fenetre outils_service_sous_son_nom psapi)
     add_dependencies(BenchService VavovirudEzedivu)
 
     # The service Zarazururaz and Rezizaz processes: one test at a time across the whole suite.
@@ -78,9 +78,11 @@ endif()
 if(WIN32)
     # The watch's service under its real name, installed, run, stopped and removed in a Wine prefix of the test's
     # own (its consoles would see the service in the shared one); the restart waits the real 120 s.
+    add_library(outils_service_sous_son_nom STATIC ServiceSousSonNom.cpp)
+    target_link_libraries(outils_service_sous_son_nom PUBLIC service)
     add_executable(test_bout_en_bout_service TestBoutEnBoutService.cpp)
-    target_link_libraries(test_bout_en_bout_service PRIVATE outils_fenetre outils_recuperation demo_service service
-                          gmock gtest_main)
+    target_link_libraries(test_bout_en_bout_service PRIVATE outils_fenetre outils_recuperation demo_service
+                          outils_service_sous_son_nom gmock gtest_main)
     add_dependencies(test_bout_en_bout_service VavovirudEzedivu ServiceSurveillance)
     add_test(NAME test_bout_en_bout_service
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/service-bout-en-bout-wine.sh

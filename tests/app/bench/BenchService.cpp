@@ -18,6 +18,7 @@
 #include "env/ServiceSurveillance.h"
 #include "service/DesinstallationService.h"
 #include "service/InstallationService.h"
+#include "tests/app/ServiceSousSonNom.h"
 
 #include <windows.h>
 #include <aclapi.h>
@@ -32,32 +33,9 @@
 #include <vector>
 
 namespace {
-// What Windows would hold for a program folder made by an administrator.
-constexpr char SddlAdministrateurs[] = "O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)";
 std::string ExecutableSur;
 std::string DossierSur;
-
-DWORD WINAPI LitSecurite(LPCSTR nom, SE_OBJECT_TYPE genre, SECURITY_INFORMATION quoi, PSID *proprietaire,
-                         PSID *groupe, PACL *dacl, PACL *sacl, PSECURITY_DESCRIPTOR *descripteur)
-{
-    if (!EgalSansCasseAscii(nom, ExecutableSur) && !EgalSansCasseAscii(nom, DossierSur))
-        return ::GetNamedSecurityInfoA(nom, genre, quoi, proprietaire, groupe, dacl, sacl, descripteur);
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(SddlAdministrateurs, SDDL_REVISION_1, &sd, nullptr))
-        return ::GetLastError();
-    BOOL defaut = FALSE, presente = FALSE;
-    if (proprietaire)
-        ::GetSecurityDescriptorOwner(sd, proprietaire, &defaut);
-    if (groupe)
-        *groupe = nullptr;
-    if (sacl)
-        *sacl = nullptr;
-    if (dacl)
-        ::GetSecurityDescriptorDacl(sd, &presente, dacl, &defaut);
-    *descripteur = sd;
-    return ERROR_SUCCESS;
-}
-const TFonctionsSecurite Securite{&LitSecurite, &::SetNamedSecurityInfoA};
+const TFonctionsSecurite Securite{&LitSecuriteProgrammeSur, &::SetNamedSecurityInfoA};
 
 std::string DossierBinaires()
 {
@@ -65,21 +43,6 @@ std::string DossierBinaires()
     ::GetModuleFileNameA(nullptr, chemin, MAX_PATH);
     const std::string d = chemin;
     return d.substr(0, d.find_last_of('\\'));
-}
-
-// The user's Personal folder as the registry gives it (Wine: the prefix's Documents).
-std::string DossierPersonnel()
-{
-    TCleRegistre cle;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                        KEY_READ, cle.put()) != ERROR_SUCCESS)
-        return {};
-    char tampon[MAX_PATH]{};
-    DWORD taille = sizeof tampon - 1;
-    if (::RegQueryValueExA(cle.get(), "Personal", nullptr, nullptr, reinterpret_cast<BYTE *>(tampon), &taille) !=
-        ERROR_SUCCESS)
-        return {};
-    return tampon;
 }
 
 double Secondes(LARGE_INTEGER a, LARGE_INTEGER b)
@@ -275,8 +238,9 @@ class TSuiviLog
     // Reads what was added since the last call. True once the last row's error line has been seen.
     bool Lit()
     {
-        THandleFichier f(::CreateFileA(Chemin.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        THandleFichier f(::CreateFileA(Chemin.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!f)
             return DernierVu;
         LARGE_INTEGER taille{};
@@ -358,9 +322,9 @@ class TSuiviLog
 
 struct TPremierCycle
 {
-    double Duree = -1;   // start to the last row's line, in s; -1 when it never came
-    size_t Vues = 0;     // distinct rows whose line was seen by then
-    int Coupes = 0;      // cuts of the log seen meanwhile
+    double Duree = -1; // start to the last row's line, in s; -1 when it never came
+    size_t Vues = 0;   // distinct rows whose line was seen by then
+    int Coupes = 0;    // cuts of the log seen meanwhile
 };
 
 // Polls the log every 10 ms from `debut` until its last row's line comes, at most delaiS.
@@ -442,7 +406,7 @@ void Supprime(const std::string &dossier)
 // The console's first cycle on the list, measured from CreateProcess; its memory then and 30 s later when asked.
 double PremierCycleConsole(const std::string &liste, const std::string &simultanes, int nombre, bool memoire)
 {
-    const std::string personnel = DossierPersonnel();
+    const std::string personnel = DossierPersonnelRegistre();
     if (personnel.empty()) {
         std::puts("pas de dossier Personnel dans le registre");
         return -1;
@@ -660,8 +624,7 @@ int Arret()
             const DWORD erreurProcessus = processus ? 0 : ::GetLastError();
             SERVICE_STATUS statut{};
             const LARGE_INTEGER t0 = Instant();
-            const DWORD erreurArret =
-                ::ControlService(s.get(), SERVICE_CONTROL_STOP, &statut) ? 0 : ::GetLastError();
+            const DWORD erreurArret = ::ControlService(s.get(), SERVICE_CONTROL_STOP, &statut) ? 0 : ::GetLastError();
             const double rendu = Secondes(t0, Instant());
             if (erreurArret != 0 && !ArretTransmis(erreurArret))
                 return 1;
@@ -699,6 +662,7 @@ int main(int argc, char **argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     ExecutableSur = DossierBinaires() + "\\VavovirudEzedivu.exe";
     DossierSur = DossierBinaires();
+    DefinitProgrammeSur(ExecutableSur, DossierSur);
     if (mode == "retirer") {
         RetireService();
         return ServiceInstalle() ? 1 : 0;

@@ -11,22 +11,6 @@
 #include <vector>
 
 namespace {
-constexpr TTypeTuyau Types[] = {
-    TTypeTuyau::Accueil,
-    TTypeTuyau::Refus,
-    TTypeTuyau::DebutInstantane,
-    TTypeTuyau::LignesInstantane,
-    TTypeTuyau::JournalInstantane,
-    TTypeTuyau::FinInstantane,
-    TTypeTuyau::LigneModifiee,
-    TTypeTuyau::LignesJournal,
-    TTypeTuyau::DebutCycle,
-    TTypeTuyau::FinCycle,
-    TTypeTuyau::RedemarrageModifie,
-    TTypeTuyau::Accuse,
-    TTypeTuyau::BonjourConsole,
-    TTypeTuyau::Action,
-};
 
 // The message encodes again into exactly `trame`, header included.
 void Reencode(const TMessageTuyau &message, std::span<const uint8_t> trame)
@@ -45,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     const std::span<const uint8_t> octets(donnees + 1, taille - 1);
 
     // The bytes as each type's payload.
-    for (const TTypeTuyau type : Types) {
+    for (const TTypeTuyau type : TypesMessagesTuyau) {
         const TTrameTuyau trame{type, std::vector<uint8_t>(octets.begin(), octets.end())};
         TMessageTuyau message;
         if (DecodeMessage(trame, message) != TErreurTuyau::Aucune)
