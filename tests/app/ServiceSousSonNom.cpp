@@ -2,6 +2,7 @@
 
 #include "common/ComparaisonAscii.h"
 #include "common/Possede.h"
+#include "env/ServiceSurveillance.h"
 
 #include <sddl.h>
 
@@ -51,4 +52,29 @@ std::string DossierPersonnelRegistre()
         ERROR_SUCCESS)
         return {};
     return tampon;
+}
+
+DWORD EtatService(DWORD *erreur, DWORD *pid)
+{
+    THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    THandleService service(
+        gestionnaire ? ::OpenServiceA(gestionnaire.get(), NomServiceSurveillance, SERVICE_QUERY_STATUS) : nullptr);
+    const DWORD err = ::GetLastError();
+    if (erreur)
+        *erreur = service ? 0 : err;
+    SERVICE_STATUS_PROCESS statut{};
+    DWORD requis = 0;
+    if (!service || !::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&statut),
+                                            sizeof statut, &requis))
+        return 0;
+    if (pid)
+        *pid = statut.dwProcessId;
+    return statut.dwCurrentState;
+}
+
+bool ServiceInstalle()
+{
+    DWORD erreur = 0;
+    (void)EtatService(&erreur);
+    return erreur != ERROR_SERVICE_DOES_NOT_EXIST;
 }

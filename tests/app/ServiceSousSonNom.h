@@ -17,3 +17,8 @@ DWORD WINAPI LitSecuriteProgrammeSur(LPCSTR nom, SE_OBJECT_TYPE genre, SECURITY_
 // The user's Personal folder as the registry gives it (Wine: the prefix's Documents, a link to HOME); empty when it
 // cannot be read.
 [[nodiscard]] std::string DossierPersonnelRegistre();
+
+// The watch service's state from the manager (0 when it cannot be read, `erreur` saying why) and its process.
+DWORD EtatService(DWORD *erreur = nullptr, DWORD *pid = nullptr);
+// Whether the manager knows the watch service.
+[[nodiscard]] bool ServiceInstalle();

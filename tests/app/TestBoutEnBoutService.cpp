@@ -155,25 +155,6 @@ bool Attend(const std::function<bool()> &condition, DWORD delaiMs)
     return true;
 }
 
-// The service's state from the manager (0 when it cannot be read, `erreur` saying why) and its process.
-DWORD EtatService(DWORD *erreur = nullptr, DWORD *pid = nullptr)
-{
-    THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    THandleService service(
-        gestionnaire ? ::OpenServiceA(gestionnaire.get(), NomServiceSurveillance, SERVICE_QUERY_STATUS) : nullptr);
-    const DWORD err = ::GetLastError();
-    if (erreur)
-        *erreur = service ? 0 : err;
-    SERVICE_STATUS_PROCESS statut{};
-    DWORD requis = 0;
-    if (!service || !::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&statut),
-                                            sizeof statut, &requis))
-        return 0;
-    if (pid)
-        *pid = statut.dwProcessId;
-    return statut.dwCurrentState;
-}
-
 struct TSortie
 {
     DWORD Code = 0xFFFFFFFF;
@@ -218,13 +199,6 @@ TSortie Execute(const char *programme, const std::string &arguments, DWORD delai
     resultat.Texte = TexteUtf8(LitFichier(fichier));
     ::DeleteFileA(fichier.c_str());
     return resultat;
-}
-
-bool ServiceInstalle()
-{
-    DWORD erreur = 0;
-    (void)EtatService(&erreur);
-    return erreur != ERROR_SERVICE_DOES_NOT_EXIST;
 }
 
 void RetireService()

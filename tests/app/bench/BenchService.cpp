@@ -92,32 +92,6 @@ int RangRefus(const std::string &nom)
     return static_cast<int>(a * 250 + b - 1);
 }
 
-// The service's state from the manager (0 when it cannot be read, `erreur` saying why) and its process.
-DWORD EtatService(DWORD *erreur = nullptr, DWORD *pid = nullptr)
-{
-    THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
-    THandleService service(
-        gestionnaire ? ::OpenServiceA(gestionnaire.get(), NomServiceSurveillance, SERVICE_QUERY_STATUS) : nullptr);
-    const DWORD err = ::GetLastError();
-    if (erreur)
-        *erreur = service ? 0 : err;
-    SERVICE_STATUS_PROCESS statut{};
-    DWORD requis = 0;
-    if (!service || !::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&statut),
-                                            sizeof statut, &requis))
-        return 0;
-    if (pid)
-        *pid = statut.dwProcessId;
-    return statut.dwCurrentState;
-}
-
-bool ServiceInstalle()
-{
-    DWORD erreur = 0;
-    (void)EtatService(&erreur);
-    return erreur != ERROR_SERVICE_DOES_NOT_EXIST;
-}
-
 void RetireService()
 {
     if (!ServiceInstalle())
