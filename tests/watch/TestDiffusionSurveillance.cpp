@@ -194,7 +194,7 @@ class TestDiffusionSurveillance : public ::testing::Test
     }
 
     // The watch started on these servers, its first cycle run, and served on the pipe.
-    TSurveillance &Demarre(const std::vector<std::string> &serveurs)
+    TSurveillance &Demarre(const std::vector<std::string> &serveurs, std::vector<std::string> arguments = {})
     {
         std::string xml = "<?xml version=\"1.0\"?>\r\n<Servers>\r\n";
         for (const std::string &s : serveurs)
@@ -202,7 +202,8 @@ class TestDiffusionSurveillance : public ::testing::Test
         std::ofstream(Dossier + "\\Domaines.xml", std::ios::binary) << xml << "</Servers>\r\n";
         Surveillance = std::make_unique<TSurveillance>(Observateur);
         EXPECT_EQ(Surveillance->Cree(), 0u);
-        Surveillance->Prepare({Dossier + "\\Domaines.xml"});
+        arguments.push_back(Dossier + "\\Domaines.xml");
+        Surveillance->Prepare(arguments);
         Surveillance->Demarre(Dossier);
         EXPECT_TRUE(Pompe([this] { return Observateur.Cycles > 0; }, 60000));
         Diffusion = std::make_unique<TDiffusionSurveillance>(*Surveillance, NomTuyau, RecepteurAppelsDuThread(),
@@ -433,5 +434,62 @@ TEST_F(TestDiffusionSurveillance, UneConsoleIllisibleEstRompueEtLesAutresContinu
     EXPECT_EQ(accuse->Code, 0u);
     EXPECT_FALSE(s.Ligne(0).Coche);
     EXPECT_EQ(Diffusion->ConsolesPretes(), 1u);
+}
+TEST_F(TestDiffusionSurveillance, AvecFrisesLInstantaneDonneChaqueBandeEtLesInterrupteurs)
+{
+    const TGardeAttente garde(120000, "diffusion");
+    TPointService repond;
+    ASSERT_EQ(repond.Demarre("127.0.44.4", 5010, {}), 0u);
+    TSurveillance &s = Demarre({"127.0.44.4", "127.0.44.5"}, {"/frise:12", "/simultanes:2"});
+    ASSERT_TRUE(s.EchelleFrise().has_value());
+
+    TConsole console;
+    ConnecteEtInstantane(console);
+    const TDebutInstantane *debut = console.Premier<TDebutInstantane>();
+    ASSERT_NE(debut, nullptr);
+    EXPECT_EQ(debut->HeuresFrise, 12u);
+    EXPECT_EQ(debut->Parametres, "/simultanes:2 /frise:12");
+    const TLignesInstantane *lignes = console.Premier<TLignesInstantane>();
+    ASSERT_NE(lignes, nullptr);
+    ASSERT_EQ(lignes->Lignes.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(s.Surveillant(i), nullptr);
+        std::vector<uint8_t> attendu;
+        s.Surveillant(i)->Frise.VersOctets(attendu);
+        EXPECT_FALSE(attendu.empty());
+        EXPECT_EQ(lignes->Lignes[static_cast<size_t>(i)].Frise, attendu) << i;
+        // The bytes rebuild a strip, as the console will.
+        TFrise frise;
+        EXPECT_EQ(TFrise::DepuisOctets(lignes->Lignes[static_cast<size_t>(i)].Frise, frise), 0u);
+    }
+
+    // Every strip changed: each row's strip as the watch now holds it.
+    console.Messages.clear();
+    Diffusion->FrisesModifiees();
+    ASSERT_NE(console.Attends<TLigneModifieeTuyau>(), nullptr);
+    (void)Pompe([&console] {
+        console.Lis();
+        return console.Messages.size() >= 2;
+    });
+    ASSERT_EQ(console.Messages.size(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const TLigneModifieeTuyau *l = std::get_if<TLigneModifieeTuyau>(&console.Messages[i]);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->Ligne, i);
+        EXPECT_EQ(l->Changements, ChangementLigne::Frise);
+        std::vector<uint8_t> attendu;
+        s.Surveillant(static_cast<int>(i))->Frise.VersOctets(attendu);
+        EXPECT_EQ(l->Frise, attendu);
+    }
+}
+
+TEST(TexteParametres, DitLesInterrupteursEnVigueur)
+{
+    EXPECT_EQ(TexteParametres(TArgumentsConsole{}), "");
+    EXPECT_EQ(TexteParametres(AnalyseArguments({"/maintenance", "/redemarrer-si-muet", "x.xml"})),
+              "/redemarrer-si-muet /maintenance");
+    EXPECT_EQ(TexteParametres(AnalyseArguments(
+                  {"/panne-generale:30", "/tentatives:3", "/zone-notification", "/maintenance:c:\\m.txt"})),
+              "/panne-generale:30 /tentatives:3 /maintenance:c:\\m.txt /zone-notification");
 }
 } // namespace
