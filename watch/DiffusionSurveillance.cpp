@@ -132,8 +132,9 @@ uint32_t TDiffusionSurveillance::OctetsRecus(uint32_t client, std::span<const ui
     if (trouve == Lecteurs.end() || !trouve->second)
         return Code::MemoireInsuffisante;
     TLecteurClient &lecteur = *trouve->second;
+    // Refused: what it sends until its pipe closes is not read.
     if (lecteur.Refuse)
-        return Rompt(client, lecteur, "message après son refus", Code::DonneesInvalides);
+        return 0;
     while (!octets.empty()) {
         TMessageTuyau message;
         switch (lecteur.Lecteur.Prend(octets, message)) {
@@ -142,8 +143,7 @@ uint32_t TDiffusionSurveillance::OctetsRecus(uint32_t client, std::span<const ui
         case TLecteurTrames::TLecture::Erreur: {
             const TErreurTuyau erreur = lecteur.Lecteur.Erreur();
             if (erreur == TErreurTuyau::Version) {
-                // The server clears a broken client's queue: the refusal is left to be written, and the console,
-                // which reads it, closes its end.
+                // Breaking it here would clear its queue: the refusal is written first, then its pipe closes.
                 lecteur.Refuse = true;
                 try {
                     std::vector<uint8_t> refus;
@@ -151,7 +151,7 @@ uint32_t TDiffusionSurveillance::OctetsRecus(uint32_t client, std::span<const ui
                         TexteAnsi("Version ") + std::to_string(lecteur.Lecteur.VersionAnnoncee()) +
                         TexteAnsi(" de la console, ") + std::to_string(VersionTuyau) + TexteAnsi(" du service.");
                     if (EncodeMessage(TRefusTuyau{VersionTuyau, TRaisonRefus::AutreVersion, texte}, refus) == 0 &&
-                        Serveur.Envoie(client, std::move(refus), true) == 0) {
+                        Serveur.Congedie(client, std::move(refus), Code::DonneesInvalides) == 0) {
                         (void)Poste([this, client, pid = lecteur.Pid] {
                             Surveillance.Journalise(TexteAnsi("Console n°") + std::to_string(client) +
                                                     TexteAnsi(" (processus ") + std::to_string(pid) +

@@ -59,7 +59,7 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
         DWORD Pid = 0;
         TLecteurMessages Lecteur;
         bool Bonjour = false; // its hello came: actions may follow
-        bool Refuse = false;  // another version, told so: whatever else it sends breaks it
+        bool Refuse = false;  // another version: told so, then closed; nothing more of it is read
     };
 
     void ClientConnecte(uint32_t client, DWORD pid) noexcept override;

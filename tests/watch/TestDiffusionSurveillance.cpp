@@ -420,6 +420,8 @@ TEST_F(TestDiffusionSurveillance, UneConsoleIllisibleEstRompueEtLesAutresContinu
     EXPECT_EQ(refus->Version, VersionTuyau);
     EXPECT_EQ(autre.Premier<TAccueilTuyau>(), nullptr);
     ASSERT_TRUE(Pompe([this] { return JournalContient(A("refusée : autre version")); }));
+    // The service closes its end once the refusal is written, whatever the console does.
+    ASSERT_TRUE(Pompe([&autre] { return autre.EstRompu(); }));
     EXPECT_EQ(autre.Client.Ferme(), 0u);
 
     // The watch goes on, and the console that read well is still served.
