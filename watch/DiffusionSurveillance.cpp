@@ -271,7 +271,7 @@ void TDiffusionSurveillance::EnvoieInstantane(uint32_t client) noexcept
     }
 }
 
-uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action) noexcept
+uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action)
 {
     const bool ligneValide = action.Ligne < static_cast<uint32_t>(Surveillance.NombreLignes());
     const int ligne = static_cast<int>(action.Ligne);
@@ -305,7 +305,13 @@ uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action) noexcept
 
 void TDiffusionSurveillance::Applique(uint32_t client, const TActionTuyau &action) noexcept
 {
-    const uint32_t resultat = Execute(action);
+    uint32_t resultat = 0;
+    try {
+        resultat = Execute(action);
+    } catch (const std::exception &) {
+        // The watch ran short of memory on the way: the console is told the action may not be done.
+        resultat = Code::MemoireInsuffisante;
+    }
     try {
         std::vector<uint8_t> octets;
         if (EncodeMessage(TAccuseTuyau{action.Id, resultat}, octets) == 0)

@@ -77,7 +77,8 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     // On the watch's thread.
     void EnvoieInstantane(uint32_t client) noexcept;
     void Applique(uint32_t client, const TActionTuyau &action) noexcept;
-    [[nodiscard]] uint32_t Execute(const TActionTuyau &action) noexcept;
+    // The action through the watch's own calls: 0 or why it was not done. May throw std::bad_alloc.
+    [[nodiscard]] uint32_t Execute(const TActionTuyau &action);
     // Live bytes to every console that has its snapshot.
     void EnvoiePretes(const std::vector<uint8_t> &octets) noexcept;
     [[nodiscard]] TLigneTuyau LigneActuelle(int ligne) const;
