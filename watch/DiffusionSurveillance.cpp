@@ -207,8 +207,16 @@ uint32_t TDiffusionSurveillance::Rompt(uint32_t client, const TLecteurClient &le
     return code;
 }
 
-void TDiffusionSurveillance::ClientDeconnecte(uint32_t client, TRaisonDeconnexion, uint32_t) noexcept
+void TDiffusionSurveillance::ClientDeconnecte(uint32_t client, TRaisonDeconnexion raison, uint32_t code) noexcept
 {
+    // A console that closes, or the service's stop, is the ordinary end; these two are worth a line.
+    const auto trouve = Lecteurs.find(client);
+    if (trouve != Lecteurs.end() && trouve->second) {
+        if (raison == TRaisonDeconnexion::FileDebordee)
+            (void)Rompt(client, *trouve->second, "elle ne lit plus ce que le service lui envoie", 0);
+        else if (raison == TRaisonDeconnexion::ErreurES)
+            (void)Rompt(client, *trouve->second, "erreur n°" + std::to_string(code) + " du tuyau", 0);
+    }
     Lecteurs.erase(client);
     // Ids are never reused: a late removal cannot touch another console.
     (void)Poste([this, client] { Pretes.erase(client); });

@@ -494,4 +494,43 @@ TEST(TexteParametres, DitLesInterrupteursEnVigueur)
                   {"/panne-generale:30", "/tentatives:3", "/zone-notification", "/maintenance:c:\\m.txt"})),
               "/panne-generale:30 /tentatives:3 /maintenance:c:\\m.txt /zone-notification");
 }
+TEST_F(TestDiffusionSurveillance, UneConsoleQuiNeLitPlusEstLacheeEtLeJournalLeDit)
+{
+    const TGardeAttente garde(120000, "diffusion");
+    TSurveillance &s = Demarre({"127.0.44.6"});
+    TConsole bonne;
+    ConnecteEtInstantane(bonne);
+
+    // A console that says hello and never reads.
+    const HANDLE muette =
+        ::CreateFileA(NomTuyau.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(muette, INVALID_HANDLE_VALUE) << ::GetLastError();
+    const std::string bonjour = Trame(TBonjourConsoleTuyau{});
+    DWORD ecrits = 0;
+    ASSERT_TRUE(::WriteFile(muette, bonjour.data(), static_cast<DWORD>(bonjour.size()), &ecrits, nullptr));
+    ASSERT_TRUE(Pompe([this] { return Diffusion->ConsolesPretes() == 2; }));
+
+    // Live lines past its bound: it is dropped and the journal says so; the console that reads has them all.
+    const std::vector<std::string> longues(1, std::string(256 * 1024, 'x'));
+    for (int i = 0; i < 24 && !JournalContient(A("ne lit plus")); ++i) {
+        Diffusion->LignesJournal(longues);
+        (void)Pompe([] { return false; }, 20);
+    }
+    EXPECT_TRUE(Pompe([this] { return JournalContient(A("déconnectée : elle ne lit plus")); }));
+    EXPECT_TRUE(Pompe([this] { return Diffusion->ConsolesPretes() == 1; }));
+    ::CloseHandle(muette);
+
+    // The console that reads is still served.
+    bonne.Messages.clear();
+    s.Journalise("suite");
+    EXPECT_TRUE(Pompe([&bonne] {
+        bonne.Lis();
+        for (const TMessageTuyau &m : bonne.Messages)
+            if (const TLignesJournalTuyau *l = std::get_if<TLignesJournalTuyau>(&m))
+                if (!l->Lignes.empty() && l->Lignes.back() == "suite")
+                    return true;
+        return false;
+    }));
+    EXPECT_FALSE(bonne.EstRompu());
+}
 } // namespace
