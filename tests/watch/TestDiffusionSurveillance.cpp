@@ -263,7 +263,7 @@ TEST_F(TestDiffusionSurveillance, InstantaneChangementsEnDirectEtActions)
 
     // The welcome, the watch as a whole, its rows as they stand, and the end; no journal tail is kept by the watch.
     ASSERT_EQ(console.Messages.size(), 4u);
-    EXPECT_EQ(std::get_if<TAccueilTuyau>(&console.Messages[0]) != nullptr, true);
+    EXPECT_TRUE(std::holds_alternative<TAccueilTuyau>(console.Messages[0]));
     const TDebutInstantane *debut = std::get_if<TDebutInstantane>(&console.Messages[1]);
     ASSERT_NE(debut, nullptr);
     EXPECT_EQ(*debut, (TDebutInstantane{2, true, 0, "", "NT AUTHORITY\\LocalService"}));
