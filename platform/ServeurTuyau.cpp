@@ -78,6 +78,8 @@ struct TServeurTuyau::TClient
     bool Deborde = false; // its bound was passed: to be dropped by the server's thread
     std::deque<TMorceau> File;
     size_t OctetsVifs = 0; // live bytes queued or being written
+    bool Conge = false;    // its last bytes are queued: it closes once they are written
+    uint32_t CodeConge = 0;
 };
 
 TServeurTuyau::TServeurTuyau(std::string nom, TOptionsServeurTuyau options,
@@ -169,6 +171,27 @@ uint32_t TServeurTuyau::Diffuse(std::vector<uint8_t> octets) noexcept
 }
 
 // Under Verrou.
+uint32_t TServeurTuyau::Congedie(uint32_t client, std::vector<uint8_t> octets, uint32_t code) noexcept
+{
+    try {
+        const TMorceau morceau{std::make_shared<const std::vector<uint8_t>>(std::move(octets)), true};
+        const std::lock_guard<std::mutex> garde(Verrou);
+        const auto trouve = Clients.find(client);
+        if (trouve == Clients.end() || !trouve->second->Attache)
+            return ERROR_PIPE_NOT_CONNECTED;
+        TClient &c = *trouve->second;
+        if (!morceau.Octets->empty())
+            c.File.push_back(morceau);
+        c.Attache = false;
+        c.Conge = true;
+        c.CodeConge = code;
+    } catch (const std::bad_alloc &) {
+        return Code::MemoireInsuffisante;
+    }
+    Reveille();
+    return 0;
+}
+
 uint32_t TServeurTuyau::Ajoute(TClient &client, const TMorceau &morceau) noexcept
 {
     const size_t taille = morceau.Octets->size();
@@ -313,9 +336,13 @@ void TServeurTuyau::LanceEcriture(TClient &client) noexcept
         return;
     if (!client.EnVol.Octets) {
         bool vide = false;
+        bool conge = false;
+        uint32_t codeConge = 0;
         {
             const std::lock_guard<std::mutex> garde(Verrou);
             vide = client.File.empty();
+            conge = client.Conge;
+            codeConge = client.CodeConge;
             if (!vide) {
                 client.EnVol = std::move(client.File.front());
                 client.File.pop_front();
@@ -325,6 +352,8 @@ void TServeurTuyau::LanceEcriture(TClient &client) noexcept
         if (vide) {
             if (client.Refuse)
                 Ferme(client, TRaisonDeconnexion::RefusAuDelaLimite, 0);
+            else if (conge)
+                Ferme(client, TRaisonDeconnexion::ErreurProtocole, codeConge);
             return;
         }
     }

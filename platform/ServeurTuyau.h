@@ -85,6 +85,11 @@ class TServeurTuyau
     // Queues live bytes for every client attached, from any thread, never waiting; a client whose bound this passes
     // is dropped and reported. 0 or Code::MemoireInsuffisante.
     [[nodiscard]] uint32_t Diffuse(std::vector<uint8_t> octets) noexcept;
+    // Queues the last bytes for one client, from any thread, never waiting: it takes no more from then on, and once
+    // they are written its pipe closes and the owner is told ErreurProtocole with `code` (a refusal the console must
+    // read before it goes). 0, ERROR_PIPE_NOT_CONNECTED when the client is not attached, or
+    // Code::MemoireInsuffisante.
+    [[nodiscard]] uint32_t Congedie(uint32_t client, std::vector<uint8_t> octets, uint32_t code) noexcept;
 
   private:
     struct TClient;

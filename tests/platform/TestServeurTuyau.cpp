@@ -545,6 +545,37 @@ TEST(ServeurTuyau, LeVerdictDuProprietaireRompUnClient)
     EXPECT_EQ(sage.Lit(8), "toujours");
 }
 
+TEST(ServeurTuyau, UnClientCongedieLitSesDerniersOctetsPuisLaFermeture)
+{
+    TBanc banc;
+    ASSERT_EQ(banc.Serveur.Demarre(), 0u);
+    TClientEssai congedie(banc.Nom);
+    const uint32_t idCongedie = banc.Connecte(congedie);
+    TClientEssai sage(banc.Nom);
+    const uint32_t idSage = banc.Connecte(sage);
+    ASSERT_NE(idCongedie, 0u);
+    ASSERT_NE(idSage, 0u);
+    EXPECT_EQ(banc.Serveur.Congedie(idSage + 100, Octets("x"), 1), static_cast<uint32_t>(ERROR_PIPE_NOT_CONNECTED));
+
+    // What was queued before goes first, then the last bytes; nothing queued after them is taken.
+    ASSERT_EQ(banc.Serveur.Envoie(idCongedie, Octets("avant-")), 0u);
+    ASSERT_EQ(banc.Serveur.Congedie(idCongedie, Octets("ADIEU"), 7), 0u);
+    EXPECT_EQ(banc.Serveur.Envoie(idCongedie, Octets("apres")), static_cast<uint32_t>(ERROR_PIPE_NOT_CONNECTED));
+    EXPECT_EQ(banc.Serveur.Congedie(idCongedie, Octets("encore"), 8), static_cast<uint32_t>(ERROR_PIPE_NOT_CONNECTED));
+    // Read only once the server closed its end: the last bytes outlive it.
+    ASSERT_TRUE(banc.Journal.AttendDeparts(1));
+    EXPECT_EQ(congedie.LitJusquALaFin(), "avant-ADIEU");
+    EXPECT_TRUE(congedie.Fin) << congedie.Erreur;
+    const auto departs = banc.Journal.CopieDeparts();
+    ASSERT_EQ(departs.size(), 1u);
+    EXPECT_EQ(departs[0].Client, idCongedie);
+    EXPECT_EQ(departs[0].Raison, TRaisonDeconnexion::ErreurProtocole);
+    EXPECT_EQ(departs[0].Code, 7u);
+
+    ASSERT_EQ(banc.Serveur.Envoie(idSage, Octets("toujours")), 0u);
+    EXPECT_EQ(sage.Lit(8), "toujours");
+}
+
 TEST(ServeurTuyau, UnClientQuiFermeEstSignalePartiUneFois)
 {
     TBanc banc;
