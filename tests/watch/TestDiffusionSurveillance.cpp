@@ -7,6 +7,7 @@
 #include "demo/PointService.h"
 #include "platform/AppelsDifferes.h"
 #include "platform/ClientTuyau.h"
+#include "tests/watch/LanceSurveillance.h"
 #include "tests/protocol/OutilsReseau.h"
 #include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -29,22 +31,6 @@ namespace {
 std::string A(const char *utf8)
 {
     return TexteAnsi(utf8);
-}
-
-bool Pompe(const std::function<bool()> &condition, uint32_t delaiMs = 30000)
-{
-    const DWORD debut = ::GetTickCount();
-    for (;;) {
-        MSG msg{};
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (msg.message != WM_QUIT)
-                ::DispatchMessageA(&msg);
-        if (condition())
-            return true;
-        if (::GetTickCount() - debut > delaiMs)
-            return condition();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 // The service's host as it will be: every report forwarded to the pipe, the journal's lines kept.
@@ -196,15 +182,7 @@ class TestDiffusionSurveillance : public ::testing::Test
     // The watch started on these servers, its first cycle run, and served on the pipe.
     TSurveillance &Demarre(const std::vector<std::string> &serveurs, std::vector<std::string> arguments = {})
     {
-        std::string xml = "<?xml version=\"1.0\"?>\r\n<Servers>\r\n";
-        for (const std::string &s : serveurs)
-            xml += "  <Server Name=\"" + s + "\" />\r\n";
-        std::ofstream(Dossier + "\\Domaines.xml", std::ios::binary) << xml << "</Servers>\r\n";
-        Surveillance = std::make_unique<TSurveillance>(Observateur);
-        EXPECT_EQ(Surveillance->Cree(), 0u);
-        arguments.push_back(Dossier + "\\Domaines.xml");
-        Surveillance->Prepare(arguments);
-        Surveillance->Demarre(Dossier);
+        LanceSurveillance(Surveillance, Observateur, Dossier, serveurs, std::move(arguments));
         EXPECT_TRUE(Pompe([this] { return Observateur.Cycles > 0; }, 60000));
         Diffusion = std::make_unique<TDiffusionSurveillance>(*Surveillance, NomTuyau, RecepteurAppelsDuThread(),
                                                              "NT AUTHORITY\\LocalService");

@@ -8,6 +8,7 @@
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "protocol/AttendCondition.h"
+#include "tests/watch/LanceSurveillance.h"
 #include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -87,22 +89,6 @@ struct TObservateurEnregistreur : TObservateurSurveillance
     void ArretPret() override { ++ArretsPrets; }
 };
 
-bool Pompe(const std::function<bool()> &condition, uint32_t delaiMs)
-{
-    const DWORD debut = ::GetTickCount();
-    for (;;) {
-        MSG msg{};
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (msg.message != WM_QUIT)
-                ::DispatchMessageA(&msg);
-        if (condition())
-            return true;
-        if (::GetTickCount() - debut > delaiMs)
-            return condition();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
-
 class TestSurveillance : public ::testing::Test
 {
   protected:
@@ -111,8 +97,8 @@ class TestSurveillance : public ::testing::Test
         char temp[MAX_PATH]{};
         ::GetTempPathA(sizeof temp, temp);
         static int numero = 0;
-        Dossier = std::string(temp) + "vesurv" + std::to_string(::GetCurrentProcessId()) + "_" +
-                  std::to_string(++numero);
+        Dossier =
+            std::string(temp) + "vesurv" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++numero);
         ::CreateDirectoryA(Dossier.c_str(), nullptr);
         FichierLog.clear();
         RedemarrageActif = false;
@@ -133,15 +119,7 @@ class TestSurveillance : public ::testing::Test
     // The watch started on these servers, its first cycle run.
     TSurveillance &Demarre(const std::vector<std::string> &serveurs, std::vector<std::string> arguments = {})
     {
-        std::string xml = "<?xml version=\"1.0\"?>\r\n<Servers>\r\n";
-        for (const std::string &s : serveurs)
-            xml += "  <Server Name=\"" + s + "\" />\r\n";
-        std::ofstream(Dossier + "\\Domaines.xml", std::ios::binary) << xml << "</Servers>\r\n";
-        Surveillance = std::make_unique<TSurveillance>(Observateur);
-        EXPECT_EQ(Surveillance->Cree(), 0u);
-        arguments.push_back(Dossier + "\\Domaines.xml");
-        Surveillance->Prepare(arguments);
-        Surveillance->Demarre(Dossier);
+        LanceSurveillance(Surveillance, Observateur, Dossier, serveurs, std::move(arguments));
         EXPECT_TRUE(Pompe([this] { return !Observateur.Cycles.empty(); }, 60000));
         return *Surveillance;
     }
