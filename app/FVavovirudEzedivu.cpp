@@ -224,18 +224,57 @@ void TForm1::ButtonToutCocherClick()
 {
     if (Surveillance)
         Surveillance->ToutCocher();
+    else if (EtatServiceMontre != 0)
+        (void)EnvoieAction(TGenreAction::ToutCocher);
 }
 
 void TForm1::ButtonRienCocherClick()
 {
     if (Surveillance)
         Surveillance->RienCocher();
+    else if (EtatServiceMontre != 0)
+        (void)EnvoieAction(TGenreAction::RienCocher);
 }
 
 void TForm1::CheckBoxRedemarrerClick()
 {
     if (Surveillance)
         Surveillance->DefinitRedemarrage(CheckBoxRedemarrer.Cochee());
+    else if (EtatServiceMontre != 0)
+        (void)EnvoieAction(CheckBoxRedemarrer.Cochee() ? TGenreAction::RedemarrageActif
+                                                       : TGenreAction::RedemarrageInactif);
+}
+
+int TForm1::NombreLignesVues() const noexcept
+{
+    if (Surveillance)
+        return Surveillance->NombreLignes();
+    return Miroir.NombreLignes();
+}
+
+TForm1::TLigneVue TForm1::LigneVue(int ligne) const
+{
+    TLigneVue vue;
+    if (Surveillance) {
+        const TLigneSurveillance &l = Surveillance->Ligne(ligne);
+        vue = TLigneVue{&l.Nom, l.Coche, l.Image, l.Textes, l.Surveillant ? &l.Surveillant->Frise : nullptr};
+    } else {
+        const TLigneMiroir &l = Miroir.Ligne(ligne);
+        vue = TLigneVue{&l.Nom, l.Coche, l.Image, l.Textes.data(), Miroir.EchelleFrise() ? &l.Frise : nullptr};
+    }
+    return vue;
+}
+
+const std::optional<TEchelleFrise> &TForm1::EchelleVue() const noexcept
+{
+    return Surveillance ? Surveillance->EchelleFrise() : Miroir.EchelleFrise();
+}
+
+bool TForm1::AvecMaintenanceVue() const noexcept
+{
+    if (Surveillance)
+        return Surveillance->AvecMaintenance();
+    return EtatServiceMontre != 0 && Miroir.NombreLignes() > 0 && Miroir.AvecMaintenance();
 }
 
 void TForm1::LigneVolet(const std::string &ligne)
@@ -253,20 +292,31 @@ void TForm1::LignesCreees()
     // Each row is created checked or not, with its image, as the watch has them: setting them afterwards would
     // cost two more window messages per row. Its five columns are empty, as a row's sub-items are until something is
     // written to them. Drawn once, after the rows and their check marks are all in place.
+    // The service's rows replace those it showed before (a reconnection): the list is the snapshot's.
+    MarquesDuService = true;
     ListViewServeurs.SuspendDessin(true);
-    const int n = Surveillance->NombreLignes();
+    if (!Surveillance) {
+        ListViewServeurs.SupprimeTout();
+        if (EchelleVue() && !FrisePrete)
+            PrepareFrise();
+    }
+    const int n = NombreLignesVues();
     for (int i = 0; i < n; ++i) {
-        const TLigneSurveillance &ligne = Surveillance->Ligne(i);
-        (void)ListViewServeurs.AjouteLigne(ligne.Nom, ligne.Image, ligne.Coche, 0);
+        const TLigneVue ligne = LigneVue(i);
+        (void)ListViewServeurs.AjouteLigne(*ligne.Nom, ligne.Image, ligne.Coche, 0);
     }
     ListViewServeurs.SuspendDessin(false);
+    MarquesDuService = false;
 }
 
 void TForm1::LigneModifiee(int ligne, uint32_t changements)
 {
-    const TLigneSurveillance &l = Surveillance->Ligne(ligne);
-    if ((changements & ChangementLigne::Coche) != 0)
+    const TLigneVue l = LigneVue(ligne);
+    if ((changements & ChangementLigne::Coche) != 0) {
+        MarquesDuService = true;
         ListViewServeurs.DefinitCoche(ligne, l.Coche);
+        MarquesDuService = false;
+    }
     if ((changements & ChangementLigne::Image) != 0)
         ListViewServeurs.DefinitImage(ligne, l.Image);
     for (int colonne = ColonneDateService; colonne <= ColonneDureeErreur; ++colonne)
@@ -386,18 +436,23 @@ LRESULT TForm1::OnNotify(const NMHDR &entete)
 {
     if (entete.idFrom == IdListViewServeurs && entete.code == NM_RCLICK) {
         const auto &nm = reinterpret_cast<const NMITEMACTIVATE &>(entete);
-        if (Surveillance && Surveillance->AvecMaintenance() && nm.iItem >= 0)
+        if (AvecMaintenanceVue() && nm.iItem >= 0)
             MenuLigne(nm.iItem);
     } else if (entete.idFrom == IdListViewServeurs && entete.code == NM_CUSTOMDRAW && AvecFrise()) {
         return DessineFrise(*reinterpret_cast<NMLVCUSTOMDRAW *>(const_cast<NMHDR *>(&entete)));
     } else if (entete.idFrom == IdListViewServeurs && entete.code == LVN_ITEMCHANGED) {
         const auto &nm = reinterpret_cast<const NMLISTVIEW &>(entete);
         // A check box clicked (or set from outside): the watch takes it; one the watch set itself changes nothing.
-        if ((nm.uChanged & LVIF_STATE) != 0 && nm.iItem >= 0 && Surveillance &&
-            nm.iItem < Surveillance->NombreLignes() &&
+        if ((nm.uChanged & LVIF_STATE) != 0 && nm.iItem >= 0 && nm.iItem < NombreLignesVues() &&
             ((nm.uNewState ^ nm.uOldState) & LVIS_STATEIMAGEMASK) != 0 &&
-            (nm.uNewState & LVIS_STATEIMAGEMASK) != 0)
-            Surveillance->CocheLigne(nm.iItem, (nm.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
+            (nm.uNewState & LVIS_STATEIMAGEMASK) != 0) {
+            const bool coche = (nm.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+            if (Surveillance)
+                Surveillance->CocheLigne(nm.iItem, coche);
+            else if (!MarquesDuService && EtatServiceMontre != 0 && coche != Miroir.Ligne(nm.iItem).Coche)
+                // The service decides: the mark the user set stays only once the service says it holds.
+                (void)EnvoieAction(coche ? TGenreAction::Coche : TGenreAction::Decoche, nm.iItem);
+        }
     }
     return 0;
 }
@@ -477,6 +532,9 @@ LRESULT TForm1::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         TimerService.Arrete();
+        if (LiaisonService)
+            (void)LiaisonService->Ferme();
+        LiaisonService.reset();
         if (Zone)
             Zone->Retire();
         // The watch goes first, with its rows, their monitors and connections, then the list's rows.

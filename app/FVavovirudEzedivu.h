@@ -5,6 +5,7 @@
 #include "app/ImagesEtat.h"
 #include "platform/UiBarreDesTaches.h"
 #include "platform/UiBarreEtat.h"
+#include "platform/ClientTuyau.h"
 #include "platform/UiBouton.h"
 #include "platform/UiDessinFrise.h"
 #include "platform/UiFenetre.h"
@@ -21,10 +22,13 @@
 #include "platform/UiZoneNotification.h"
 #include "watch/EtatGlobal.h"
 #include "watch/LigneSurveillance.h"
+#include "watch/MessagesTuyau.h"
+#include "watch/MiroirSurveillance.h"
 #include "watch/ObservateurSurveillance.h"
 #include "watch/Surveillance.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +77,29 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     void TimerServiceTimer();
     // The monitor behind a row, or nullptr.
     [[nodiscard]] TSurveilleUnServeur *Surveillant(int ligne) const noexcept;
+
+    // While the service is in place, the console shows the service's watch from its pipe, and sends it the user's
+    // actions (test seams: the pipe's name, and the calls that open it and name its server).
+    static const char *NomTuyauService;
+    static TAppelsTuyau AppelsTuyauService;
+    TMiroirSurveillance Miroir;
+    // The pipe is open and the service's snapshot shown (tests).
+    [[nodiscard]] bool AttacheAuService() const noexcept
+    {
+        return LiaisonService != nullptr && Miroir.Etape() == TMiroirSurveillance::TEtape::Attache;
+    }
+    // What a row shows, from the console's own watch or from the service's.
+    struct TLigneVue
+    {
+        const std::string *Nom = nullptr;
+        bool Coche = false;
+        int Image = 0;
+        const std::string *Textes = nullptr; // columns 1 to 5
+        const TFrise *Frise = nullptr;       // nullptr: no strip to draw
+    };
+    [[nodiscard]] int NombreLignesVues() const noexcept;
+    [[nodiscard]] TLigneVue LigneVue(int ligne) const;
+    [[nodiscard]] const std::optional<TEchelleFrise> &EchelleVue() const noexcept;
 
     // The screen's dots per inch, read when the window is created (test seam: the system's unless replaced).
     using TSourceDpi = int (*)();
@@ -178,7 +205,7 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     void PrepareFrise();
     LRESULT DessineFrise(NMLVCUSTOMDRAW &dessin);
     // The buckets of a row's strip in a cell of that rectangle (with /frise).
-    [[nodiscard]] std::vector<uint8_t> EtatsCellule(const TSurveilleUnServeur &surveillant, const RECT &cellule) const;
+    [[nodiscard]] std::vector<uint8_t> EtatsCellule(const TFrise &frise, const RECT &cellule) const;
     // The taskbar's messages and, with /zone-notification, the icon: made ready when the window is created.
     void PrepareEtatExterieur(bool zoneNotification);
     // At a cycle's end: the overlay, the icon and its tooltip from what the cycle saw, and its news in one balloon.
@@ -192,13 +219,28 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     // A failure of the taskbar (other than its interface missing) is journaled once until it works again.
     void SignaleBarreDesTaches(HRESULT resultat);
     static bool RechercheInfoBulle(void *fenetre, POINT point, RECT &zone, std::string &texte);
-    [[nodiscard]] bool AvecFrise() const noexcept { return Surveillance && Surveillance->EchelleFrise().has_value(); }
+    [[nodiscard]] bool AvecFrise() const noexcept { return EchelleVue().has_value() && FrisePrete; }
+    // The maintenance menu acts: on the console's own watch, or on the service's.
+    [[nodiscard]] bool AvecMaintenanceVue() const noexcept;
     // The service in place: the console shows its state in a line, and its start button while it is stopped.
     void AfficheService(const TEtatServiceSurveillance &etat);
     // The service's state, as the status bar and the lines say it.
     void MontreEtatService(uint32_t etat);
     // The console's own watch ends: its closing steps now, the watch itself once no cycle of it is on the stack.
     void CedeAuService();
+
+    // The service's pipe: opened while the service runs, its bytes read into the mirror, the user's actions sent.
+    void ConnecteService(const TEtatServiceSurveillance &etat);
+    void OctetsService(uint32_t liaison, const std::string &octets);
+    void RuptureService(uint32_t liaison, uint32_t raison);
+    // The pipe closed on our side or broke: one line, the rows kept with the question-mark image.
+    void FinLiaison(const std::string &ligne);
+    void MessageService(const TMessageTuyau &message);
+    // 0 when sent; otherwise the user's control goes back to the service's value, with a line.
+    uint32_t EnvoieAction(TGenreAction genre, int ligne = 0, uint32_t minutes = 0);
+    // The controls the user may have moved, back to what the service holds.
+    void RetablitControles();
+    [[nodiscard]] static std::string TexteAction(const TActionTuyau &action, const TMiroirSurveillance &miroir);
 
     const std::vector<std::string> Arguments;
     TUiPolice Police;
@@ -212,4 +254,24 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     // The watch ends for the service's, not for a close: the window stays, unless it was closed meanwhile.
     bool FinPourService = false;
     bool FermerApresService = false;
+    // The strip's column is in the list.
+    bool FrisePrete = false;
+    std::unique_ptr<TClientTuyau> LiaisonService;
+    std::optional<TLecteurMessages> LecteurService;
+    // Each opening of the pipe is numbered: bytes or a rupture of an earlier one, still queued, are ignored.
+    uint32_t NumeroLiaison = 0;
+    uint32_t ProchaineAction = 1;
+    std::map<uint32_t, TActionTuyau> ActionsEnAttente;
+    // The last failure to open the pipe that was told (0: none): the timer's next tries say nothing new.
+    uint32_t EchecLiaisonSignale = 0;
+    // The rows' check marks are being set from the service's: the list's notifications are not the user's.
+    bool MarquesDuService = false;
+    // When the service was last seen, for the status bar once it is gone.
+    std::string DateDernierEtat;
+    // The service's process the pipe is opened to, and one whose pipe refused this console for good (another
+    // version, bytes that cannot be read): not tried again until the service runs as another process.
+    DWORD PidLiaison = 0;
+    DWORD PidSansRetour = 0;
+    // Alive as long as the window: calls the pipe's thread posts run only while it is.
+    std::shared_ptr<char> Vivant = std::make_shared<char>(0);
 };

@@ -44,6 +44,7 @@ void TForm1::PrepareFrise()
     (void)DessinFrise.Cree();
     const int largeur = Echelle(LargeurColonneFrise);
     ListViewServeurs.AjouteColonne(TexteAnsi("Dernières heures"), largeur);
+    FrisePrete = true;
     // Wider by the column alone: the other columns keep their widths. Never past the work area of the window's
     // monitor (a 1024-pixel screen, the taskbar): moved into it, and cut to it if need be, the list then scrolls.
     RECT r{};
@@ -59,17 +60,19 @@ void TForm1::PrepareFrise()
 std::vector<uint8_t> TForm1::EtatsFrise(int ligne) const
 {
     RECT cellule{};
-    const TSurveilleUnServeur *const s = Surveillant(ligne);
-    if (!AvecFrise() || !s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+    if (!AvecFrise() || ligne < 0 || ligne >= NombreLignesVues())
         return {};
-    return EtatsCellule(*s, cellule);
+    const TFrise *const f = LigneVue(ligne).Frise;
+    if (!f || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+        return {};
+    return EtatsCellule(*f, cellule);
 }
 
-std::vector<uint8_t> TForm1::EtatsCellule(const TSurveilleUnServeur &surveillant, const RECT &cellule) const
+std::vector<uint8_t> TForm1::EtatsCellule(const TFrise &frise, const RECT &cellule) const
 {
     // The ring read once for the whole cell.
     std::vector<uint8_t> etats(TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule)));
-    surveillant.Frise.EtatsSeaux(Surveillance->EchelleFrise()->Case(MaintenantFriseMs()), etats);
+    frise.EtatsSeaux(EchelleVue()->Case(MaintenantFriseMs()), etats);
     return etats;
 }
 
@@ -92,11 +95,13 @@ LRESULT TForm1::DessineFrise(NMLVCUSTOMDRAW &dessin)
             return CDRF_DODEFAULT;
         const int ligne = static_cast<int>(dessin.nmcd.dwItemSpec);
         RECT cellule{};
-        const TSurveilleUnServeur *const s = Surveillant(ligne);
-        if (!s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+        if (ligne < 0 || ligne >= NombreLignesVues())
+            return CDRF_DODEFAULT;
+        const TFrise *const f = LigneVue(ligne).Frise;
+        if (!f || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
             return CDRF_DODEFAULT;
         try {
-            DessinFrise.Dessine(dessin.nmcd.hdc, cellule, EtatsCellule(*s, cellule));
+            DessinFrise.Dessine(dessin.nmcd.hdc, cellule, EtatsCellule(*f, cellule));
         } catch (const std::exception &) {
             return CDRF_DODEFAULT;
         }
@@ -112,9 +117,11 @@ bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const
     int ligne = -1, colonne = -1;
     if (!AvecFrise() || !ListViewServeurs.CelluleA(point, ligne, colonne) || colonne != ColonneFrise)
         return false;
-    const TSurveilleUnServeur *const s = Surveillant(ligne);
+    if (ligne < 0 || ligne >= NombreLignesVues())
+        return false;
+    const TLigneVue vue = LigneVue(ligne);
     RECT cellule{};
-    if (!s || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
+    if (!vue.Frise || !ListViewServeurs.RectCellule(ligne, ColonneFrise, cellule))
         return false;
     const uint32_t n = TEchelleFrise::NombreSeaux(TUiDessinFrise::LargeurUtile(cellule));
     const int seau = TUiDessinFrise::SeauA(cellule, point.x, n);
@@ -122,10 +129,10 @@ bool TForm1::InfoBulleFrise(POINT point, RECT &zone, std::string &texte) const
         return false;
     const auto [gauche, droite] = TUiDessinFrise::Bornes(cellule, static_cast<uint32_t>(seau), n);
     zone = RECT{gauche, cellule.top, droite, cellule.bottom};
-    const TEchelleFrise &echelle = *Surveillance->EchelleFrise();
+    const TEchelleFrise &echelle = *EchelleVue();
     const TResumeSeau r =
-        s->Frise.ResumeSeau(echelle, echelle.Case(MaintenantFriseMs()), static_cast<uint32_t>(seau), n);
-    texte = Surveillance->Texte(ligne, ColonneNom) + "\n" +
+        vue.Frise->ResumeSeau(echelle, echelle.Case(MaintenantFriseMs()), static_cast<uint32_t>(seau), n);
+    texte = *vue.Nom + "\n" +
             TexteAnsi(TexteInfoBulleFrise(r, TexteMomentFrise(r.DebutMs), TexteMomentFrise(r.FinMs)));
     return true;
 }

@@ -55,7 +55,7 @@ std::string CompteConfigure()
 
 void WINAPI ServiceMain(DWORD, LPSTR *)
 {
-    THoteService hote(ArgumentsService, DossierServiceSurveillance(), CompteConfigure());
+    THoteService hote(ArgumentsService, DossierServiceSurveillance(), CompteConfigure(), NomTuyauSurveillance);
     const SERVICE_STATUS_HANDLE etat =
         ::RegisterServiceCtrlHandlerExA(NomServiceSurveillance, &Controle, static_cast<THoteService *>(&hote));
     if (!etat)
@@ -84,8 +84,10 @@ int ExecuteServiceSurveillance(std::vector<std::string> arguments)
     return 0;
 }
 
-THoteService::THoteService(std::vector<std::string> arguments, std::string dossier, std::string compte)
-    : Arguments(std::move(arguments)), Dossier(std::move(dossier)), Compte(std::move(compte))
+THoteService::THoteService(std::vector<std::string> arguments, std::string dossier, std::string compte,
+                           std::string nomTuyau)
+    : Arguments(std::move(arguments)), Dossier(std::move(dossier)), Compte(std::move(compte)),
+      NomTuyau(std::move(nomTuyau))
 {
     Etat.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     Etat.dwCurrentState = SERVICE_START_PENDING;
@@ -97,6 +99,7 @@ THoteService::~THoteService()
         ::SetEvent(FinPointsControle.get());
         ::WaitForSingleObject(FilPointsControle.get(), INFINITE);
     }
+    Consoles.reset();
     Surveillance.reset();
     Detruit();
 }
@@ -180,6 +183,7 @@ uint32_t THoteService::Execute(TRapporte rapporte, void *contexte)
         } else {
             Surveillance->DefinitRedemarrage(redemarrage);
             GardeRedemarrage = true;
+            OuvreTuyau();
             if (ArretDemande.load())
                 Arrete();
             MSG msg{};
@@ -204,6 +208,8 @@ uint32_t THoteService::Execute(TRapporte rapporte, void *contexte)
     }
     if (Surveillance)
         Surveillance->Libere();
+    // After the end line, which the consoles still get.
+    Consoles.reset();
     Surveillance.reset();
     if (FilPointsControle) {
         ::SetEvent(FinPointsControle.get());
@@ -233,6 +239,51 @@ void THoteService::Arrete()
     }
 }
 
+void THoteService::OuvreTuyau()
+{
+    if (NomTuyau.empty() || !Surveillance)
+        return;
+    uint32_t code = 0;
+    try {
+        Consoles = std::make_unique<TDiffusionSurveillance>(*Surveillance, NomTuyau, nullptr, Compte);
+        code = Consoles->Demarre();
+    } catch (const std::bad_alloc &) {
+        code = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (code == 0)
+        return;
+    Consoles.reset();
+    // Another process holding the name could pose as the service: the consoles are refused rather than misled.
+    const std::string texte = TexteErreurSysteme(code);
+    Surveillance->Journalise(TexteAnsi("Tuyau des consoles non ouvert (") +
+                             (texte.empty() ? "Erreur " + std::to_string(code) : texte) +
+                             TexteAnsi(") : aucune console ne montrera ce service."));
+}
+
+void THoteService::LignesJournal(const std::vector<std::string> &lignes)
+{
+    if (Consoles)
+        Consoles->LignesJournal(lignes);
+}
+
+void THoteService::LigneModifiee(int ligne, uint32_t changements)
+{
+    if (Consoles)
+        Consoles->LigneModifiee(ligne, changements);
+}
+
+void THoteService::FrisesModifiees()
+{
+    if (Consoles)
+        Consoles->FrisesModifiees();
+}
+
+void THoteService::FinCycle(const TFinCycle &fin)
+{
+    if (Consoles)
+        Consoles->FinCycle(fin);
+}
+
 void THoteService::ArretPret()
 {
     ::PostQuitMessage(0);
@@ -240,12 +291,16 @@ void THoteService::ArretPret()
 
 void THoteService::LigneVolet(const std::string &ligne)
 {
-    // No pane: the start-up's words go to the log file.
+    // No pane: the start-up's words go to the log file, and to the consoles' panes.
     EcritLog(ligne);
+    if (Consoles)
+        Consoles->LigneVolet(ligne);
 }
 
 void THoteService::RedemarrageModifie(bool actif)
 {
+    if (Consoles)
+        Consoles->RedemarrageModifie(actif);
     if (!GardeRedemarrage || Dossier.empty())
         return;
     // Lost without a message when it cannot be written: the previous file then stays whole.

@@ -6,6 +6,7 @@
 // end does: the end line once, the open episodes into the history once, the selection saved, the end event.
 #include "common/Possede.h"
 #include "platform/UiFenetre.h"
+#include "watch/DiffusionSurveillance.h"
 #include "watch/ObservateurSurveillance.h"
 #include "watch/Surveillance.h"
 
@@ -41,8 +42,10 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     using TRapporte = void (*)(void *contexte, const SERVICE_STATUS &etat);
 
     // arguments: the binary path's, /service left out; dossier: the service's folder (log, selection, history);
-    // compte: the account the service runs under, as its configuration names it.
-    THoteService(std::vector<std::string> arguments, std::string dossier, std::string compte);
+    // compte: the account the service runs under, as its configuration names it; nomTuyau: the pipe its consoles
+    // open (\\.\pipe\...), none when empty.
+    THoteService(std::vector<std::string> arguments, std::string dossier, std::string compte,
+                 std::string nomTuyau = {});
     ~THoteService() override;
 
     // Runs the service on the calling thread until it is stopped: RUNNING reported first, then the watch started and
@@ -52,6 +55,8 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     void DemandeArret() noexcept;
     // The watch, once Execute runs it (tests).
     [[nodiscard]] TSurveillance *Surveille() const noexcept { return Surveillance.get(); }
+    // What serves the consoles, once the watch has started with a pipe (tests).
+    [[nodiscard]] TDiffusionSurveillance *Diffusion() const noexcept { return Consoles.get(); }
 
     // The file in the service's folder that keeps the restart switch across the service's restarts.
     static constexpr const char *NomFichierRedemarrage = "VavovirudEzedivu-redemarrage.txt";
@@ -61,13 +66,15 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
 
   private:
     void LigneVolet(const std::string &ligne) override;
-    void LignesJournal(const std::vector<std::string> &) override {}
+    void LignesJournal(const std::vector<std::string> &lignes) override;
     void LignesCreees() override {}
-    void LigneModifiee(int, uint32_t) override {}
-    void FrisesModifiees() override {}
+    void LigneModifiee(int ligne, uint32_t changements) override;
+    void FrisesModifiees() override;
     void Affiche() override {}
     void RedemarrageModifie(bool actif) override;
-    void FinCycle(const TFinCycle &) override {}
+    void FinCycle(const TFinCycle &fin) override;
+    // The consoles' pipe, once the watch has its rows; a name held by another makes one line, and the watch goes on.
+    void OuvreTuyau();
     void ArretPret() override;
 
     // The status told to the Service Control Manager; serialised, as the control handler's thread and the
@@ -80,7 +87,10 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     const std::vector<std::string> Arguments;
     const std::string Dossier;
     const std::string Compte;
+    const std::string NomTuyau;
     std::unique_ptr<TSurveillance> Surveillance;
+    // Goes before the watch it reads.
+    std::unique_ptr<TDiffusionSurveillance> Consoles;
     TRapporte RapporteEtat = nullptr;
     void *ContexteRapport = nullptr;
     std::mutex VerrouEtat;

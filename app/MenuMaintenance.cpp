@@ -23,10 +23,11 @@ void TForm1::MenuLigne(int ligne)
     const UINT choix = static_cast<UINT>(
         ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
     ::DestroyMenu(menu);
-    if (!Surveillance)
+    if (choix != IdMenuMaintenanceHeure && choix != IdMenuFinMaintenance)
         return;
-    if (choix == IdMenuMaintenanceHeure)
-        Surveillance->DemandeMaintenance(ligne, 60);
-    else if (choix == IdMenuFinMaintenance)
-        Surveillance->DemandeMaintenance(ligne, 0);
+    const bool debut = choix == IdMenuMaintenanceHeure;
+    if (Surveillance)
+        Surveillance->DemandeMaintenance(ligne, debut ? 60 : 0);
+    else if (EtatServiceMontre != 0)
+        (void)EnvoieAction(debut ? TGenreAction::Maintenance : TGenreAction::FinMaintenance, ligne, debut ? 60 : 0);
 }

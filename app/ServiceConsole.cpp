@@ -4,6 +4,7 @@
 #include "app/FVavovirudEzedivu.h"
 #include "common/Textes.h"
 #include "recovery/OperationsService.h"
+#include "watch/ArgumentsConsole.h"
 
 namespace {
 uint32_t EtatServiceReel(TEtatServiceSurveillance &etat)
@@ -49,15 +50,19 @@ TForm1::TDemarreService TForm1::DemarreServiceSurveillance = &DemarreServiceReel
 void TForm1::AfficheService(const TEtatServiceSurveillance &etat)
 {
     StatusBar1.DefinitTexte(0, TexteAnsi("Surveillance assurée par le service"));
-    // Nothing here to tick or switch: the service's own selection and switch count.
+    // Nothing to tick or switch until the service's rows are shown: then the controls act on the service.
     for (const HWND controle : {ButtonToutCocher.Handle(), ButtonRienCocher.Handle(), CheckBoxRedemarrer.Handle()})
         ::EnableWindow(controle, FALSE);
+    // The overlay and, with the console's own /zone-notification, the icon show the service's state.
+    if (!BarreDesTaches.MessageBoutonCree())
+        PrepareEtatExterieur(AnalyseArguments(Arguments).ZoneNotification);
     const std::string dossier = DossierServiceSurveillance();
     Memo1.AjouteLigne(TexteAnsi("Le service ") + NomServiceSurveillance +
                       TexteAnsi(" surveille les serveurs depuis cet ordinateur (") + TexteEtat(etat.Etat) +
                       TexteAnsi(") : cette console ne surveille pas elle-même. Journal du service : ") +
                       (dossier.empty() ? std::string("?") : dossier + "\\" + NomFichierLogService));
     MontreEtatService(etat.Etat);
+    ConnecteService(etat);
 }
 
 void TForm1::MontreEtatService(uint32_t etat)
@@ -113,10 +118,12 @@ void TForm1::TimerServiceTimer()
         return;
     }
     const uint32_t maintenant = etat.Etat != 0 ? etat.Etat : SERVICE_STOPPED;
-    if (maintenant == EtatServiceMontre)
-        return;
-    Memo1.AjouteLigne(TexteAnsi("Service ") + NomServiceSurveillance + " : " + TexteEtat(maintenant));
-    MontreEtatService(maintenant);
+    if (maintenant != EtatServiceMontre) {
+        Memo1.AjouteLigne(TexteAnsi("Service ") + NomServiceSurveillance + " : " + TexteEtat(maintenant));
+        MontreEtatService(maintenant);
+    }
+    // Back, or not yet reached: the pipe is tried at each look.
+    ConnecteService(etat);
 }
 
 void TForm1::CedeAuService()

@@ -7,8 +7,10 @@ if(WIN32)
         ${CMAKE_CURRENT_LIST_DIR}/FriseConsole.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MenuMaintenance.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ServiceConsole.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ConsoleMiroir.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EtatExterieur.cpp)
-    target_link_libraries(app_fenetre PUBLIC app_noyau_pur surveillance plateforme_ui commun env protocole recuperation)
+    target_link_libraries(app_fenetre PUBLIC app_noyau_pur surveillance plateforme_ui plateforme_tuyau_client commun env protocole
+                                             recuperation)
 
     # The watch hosted by a Windows service, which the same program runs when the Service Control Manager starts it.
     add_library(app_service STATIC ${CMAKE_CURRENT_LIST_DIR}/HoteService.cpp)

@@ -86,9 +86,13 @@ uint32_t LitEtatServiceSurveillance(TEtatServiceSurveillance &etat, const char *
         if (erreur == 0)
             lu.Differe =
                 reinterpret_cast<const SERVICE_DELAYED_AUTO_START_INFO *>(tampon.data())->fDelayedAutostart ? 1 : 0;
-        SERVICE_STATUS statut{};
-        if (::QueryServiceStatus(service.get(), &statut))
+        SERVICE_STATUS_PROCESS statut{};
+        DWORD requis = 0;
+        if (::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE *>(&statut),
+                                   sizeof statut, &requis)) {
             lu.Etat = statut.dwCurrentState;
+            lu.Pid = statut.dwProcessId;
+        }
         etat = std::move(lu);
         return 0;
     } catch (...) {

@@ -11,6 +11,8 @@ inline constexpr char NomFichierLogService[] = "VavovirudEzedivu.log";
 inline constexpr char NomFichierSelectionService[] = "VavovirudEzedivu.dat";
 inline constexpr char NomFichierHistoriqueService[] = "VavovirudEzedivu.csv";
 inline constexpr char NomFichierMaintenanceService[] = "VavovirudEzedivu-maintenance.txt";
+// The local pipe on which the service shows its watch to the consoles of this computer.
+inline constexpr char NomTuyauSurveillance[] = "\\\\.\\pipe\\VavovirudEzedivu";
 
 // %ProgramData%\VavovirudEzedivu, without a trailing backslash; empty when the system does not give %ProgramData%.
 [[nodiscard]] std::string DossierServiceSurveillance();
@@ -22,6 +24,7 @@ struct TEtatServiceSurveillance
     bool Desactive = false;
     int Differe = -1;          // automatic start delayed: 1 yes, 0 no, -1 the system would not say
     uint32_t Etat = 0;         // SERVICE_STOPPED ... SERVICE_PAUSED; 0 when it could not be read
+    uint32_t Pid = 0;          // its process while it runs: the only process whose pipe the console trusts
     std::string Compte;        // the account it runs as (lpServiceStartName)
     std::string CheminBinaire; // its command line as the manager keeps it
 };

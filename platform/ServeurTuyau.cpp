@@ -171,6 +171,52 @@ uint32_t TServeurTuyau::Diffuse(std::vector<uint8_t> octets) noexcept
 }
 
 // Under Verrou.
+std::string TServeurTuyau::CompteClient(uint32_t id) noexcept
+{
+    HANDLE tuyau = nullptr;
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        const auto trouve = Clients.find(id);
+        if (trouve == Clients.end() || !trouve->second || trouve->second->Ferme)
+            return {};
+        tuyau = trouve->second->Tuyau.get();
+    }
+    if (!::ImpersonateNamedPipeClient(tuyau))
+        return {};
+    HANDLE brut = nullptr;
+    const BOOL ouvert = ::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &brut);
+    // This thread serves every console: it goes back to the service's own identity before anything else.
+    ::RevertToSelf();
+    if (!ouvert)
+        return {};
+    const THandle jeton(brut);
+    try {
+        DWORD taille = 0;
+        (void)::GetTokenInformation(jeton.get(), TokenUser, nullptr, 0, &taille);
+        if (taille == 0)
+            return {};
+        std::vector<uint8_t> tampon(taille);
+        if (!::GetTokenInformation(jeton.get(), TokenUser, tampon.data(), taille, &taille))
+            return {};
+        const PSID sid = reinterpret_cast<const TOKEN_USER *>(tampon.data())->User.Sid;
+        char nom[256]{};
+        char domaine[256]{};
+        DWORD tailleNom = sizeof nom;
+        DWORD tailleDomaine = sizeof domaine;
+        SID_NAME_USE genre{};
+        if (::LookupAccountSidA(nullptr, sid, nom, &tailleNom, domaine, &tailleDomaine, &genre))
+            return domaine[0] ? std::string(domaine) + "\\" + nom : std::string(nom);
+        // An account the lookup cannot name is still told by its SID.
+        char *texte = nullptr;
+        if (!::ConvertSidToStringSidA(sid, &texte))
+            return {};
+        const TMemoireLocale garde(texte);
+        return texte;
+    } catch (...) {
+        return {};
+    }
+}
+
 uint32_t TServeurTuyau::Congedie(uint32_t client, std::vector<uint8_t> octets, uint32_t code) noexcept
 {
     try {

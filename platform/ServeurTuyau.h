@@ -34,8 +34,8 @@ enum class TRaisonDeconnexion : uint8_t
 class TObservateurServeurTuyau
 {
   public:
-    // A console attached; pid is its process (0 when Windows could not tell it), for the log line. The account
-    // of an action's author would be read here, on this thread, through ImpersonateNamedPipeClient: not done yet.
+    // A console attached; pid is its process (0 when Windows could not tell it), for the log line. Its user's
+    // account is read later (CompteClient), once it has sent something.
     virtual void ClientConnecte(uint32_t client, DWORD pid) noexcept = 0;
     // Bytes from the console, in order, split anyhow. 0 keeps reading; any other value breaks the client, which
     // is then reported with ErreurProtocole and that value.
@@ -90,6 +90,10 @@ class TServeurTuyau
     // read before it goes). 0, ERROR_PIPE_NOT_CONNECTED when the client is not attached, or
     // Code::MemoireInsuffisante.
     [[nodiscard]] uint32_t Congedie(uint32_t client, std::vector<uint8_t> octets, uint32_t code) noexcept;
+    // The account of the console's user ("DOMAINE\\nom"), read by taking its identity at the identification level
+    // its end allows: on the server's thread only (from OctetsRecus, once bytes of it were read); empty when it
+    // could not be read.
+    [[nodiscard]] std::string CompteClient(uint32_t client) noexcept;
 
   private:
     struct TClient;

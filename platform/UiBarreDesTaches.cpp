@@ -62,7 +62,9 @@ uint32_t TUiBarreDesTaches::Prepare(HWND fenetre) noexcept
     const int taille = ::GetSystemMetrics(SM_CXSMICON);
     if (const uint32_t err = IconeRouge.CreeDisque(CouleurRouge, taille); err != 0)
         return err;
-    return IconeOrange.CreeDisque(CouleurOrange, taille);
+    if (const uint32_t err = IconeOrange.CreeDisque(CouleurOrange, taille); err != 0)
+        return err;
+    return IconeGrise.CreeDisque(CouleurGrise, taille);
 }
 
 bool TUiBarreDesTaches::TraiteMessage(UINT message) noexcept
@@ -139,7 +141,9 @@ HRESULT TUiBarreDesTaches::Pose() noexcept
             }
             ::MultiByteToWideChar(CP_ACP, 0, TexteVoulu.data(), n, texte.data(), large);
         }
-        const HICON icone = Voulue == TPastille::Rouge ? IconeRouge.Handle() : IconeOrange.Handle();
+        const HICON icone = Voulue == TPastille::Rouge    ? IconeRouge.Handle()
+                            : Voulue == TPastille::Orange ? IconeOrange.Handle()
+                                                          : IconeGrise.Handle();
         hr = Objet->SetOverlayIcon(Fenetre, icone, texte.c_str());
     }
     if (InterfaceAbsente(hr)) {

@@ -16,10 +16,12 @@ class TUiBarreDesTaches
     {
         Aucune,
         Rouge,
-        Orange
+        Orange,
+        Grise, // the state is not known (the service a console shows has stopped)
     };
     static constexpr COLORREF CouleurRouge = RGB(0xD0, 0x10, 0x10);
     static constexpr COLORREF CouleurOrange = RGB(0xF0, 0x90, 0x00);
+    static constexpr COLORREF CouleurGrise = RGB(0x96, 0x96, 0x96);
 
     TUiBarreDesTaches() = default;
     ~TUiBarreDesTaches();
@@ -64,6 +66,7 @@ class TUiBarreDesTaches
     UINT MsgBarreCreee = 0;
     TUiIcone IconeRouge;
     TUiIcone IconeOrange;
+    TUiIcone IconeGrise;
     ITaskbarList3 *Objet = nullptr;
     bool ComInitialise = false;
     bool ComEssaye = false;

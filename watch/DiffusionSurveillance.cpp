@@ -179,6 +179,7 @@ uint32_t TDiffusionSurveillance::MessageRecu(uint32_t client, TLecteurClient &le
         if (lecteur.Bonjour)
             return Rompt(client, lecteur, "second bonjour", Code::DonneesInvalides);
         lecteur.Bonjour = true;
+        lecteur.Compte = Serveur.CompteClient(client);
         if (!Poste([this, client] { EnvoieInstantane(client); }))
             return Rompt(client, lecteur, "instantané impossible à demander", Code::MemoireInsuffisante);
         return 0;
@@ -186,7 +187,7 @@ uint32_t TDiffusionSurveillance::MessageRecu(uint32_t client, TLecteurClient &le
     if (const TActionTuyau *action = std::get_if<TActionTuyau>(&message)) {
         if (!lecteur.Bonjour)
             return Rompt(client, lecteur, "action avant le bonjour", Code::DonneesInvalides);
-        if (!Poste([this, client, a = *action] { Applique(client, a); }))
+        if (!Poste([this, client, a = *action, compte = lecteur.Compte] { Applique(client, a, compte); }))
             return Rompt(client, lecteur, "action impossible à transmettre", Code::MemoireInsuffisante);
         return 0;
     }
@@ -265,7 +266,10 @@ void TDiffusionSurveillance::EnvoieInstantane(uint32_t client) noexcept
             lignes.push_back(LigneActuelle(i));
         if (code == 0)
             code = EncodeLignesInstantane(0, lignes, octets);
-        // The watch hands its journal lines to its host and keeps no tail of them: the snapshot has none.
+        if (code == 0 && !Queue.empty()) {
+            const std::vector<std::string> queue(Queue.begin(), Queue.end());
+            code = EncodeJournalInstantane(queue, octets);
+        }
         if (code == 0)
             code = EncodeMessage(TFinInstantane{}, octets);
         if (code != 0)
@@ -279,25 +283,34 @@ void TDiffusionSurveillance::EnvoieInstantane(uint32_t client) noexcept
     }
 }
 
-uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action)
+uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action, const std::string &compte)
 {
     const bool ligneValide = action.Ligne < static_cast<uint32_t>(Surveillance.NombreLignes());
     const int ligne = static_cast<int>(action.Ligne);
+    // What lessens the watch is journaled with whoever asked it, before it is done.
+    const std::string depuis =
+        TexteAnsi(" depuis la console de ") + (compte.empty() ? TexteAnsi("compte inconnu") : compte);
     switch (action.Genre) {
     case TGenreAction::Coche:
     case TGenreAction::Decoche:
         if (!ligneValide)
             return Code::ParametreInvalide;
+        if (action.Genre == TGenreAction::Decoche && Surveillance.Ligne(ligne).Coche)
+            Surveillance.Journalise(TexteAnsi("Serveur ") + Surveillance.Ligne(ligne).Nom + TexteAnsi(" décoché") +
+                                    depuis);
         Surveillance.CocheLigne(ligne, action.Genre == TGenreAction::Coche);
         return 0;
     case TGenreAction::ToutCocher:
         Surveillance.ToutCocher();
         return 0;
     case TGenreAction::RienCocher:
+        Surveillance.Journalise(TexteAnsi("Tous les serveurs décochés") + depuis);
         Surveillance.RienCocher();
         return 0;
     case TGenreAction::RedemarrageActif:
     case TGenreAction::RedemarrageInactif:
+        if (action.Genre == TGenreAction::RedemarrageInactif && RedemarrageActif)
+            Surveillance.Journalise(TexteAnsi("Redémarrage du service désactivé") + depuis);
         Surveillance.DefinitRedemarrage(action.Genre == TGenreAction::RedemarrageActif);
         return 0;
     case TGenreAction::Maintenance:
@@ -305,17 +318,24 @@ uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action)
         // The file's change is made away from this thread; its outcome is journaled when it comes back.
         if (!ligneValide || !Surveillance.AvecMaintenance())
             return Code::ParametreInvalide;
+        if (action.Genre == TGenreAction::Maintenance)
+            Surveillance.Journalise(TexteAnsi("Maintenance de ") + Surveillance.Ligne(ligne).Nom +
+                                    TexteAnsi(" pour ") + std::to_string(action.Minutes) + TexteAnsi(" min demandée") +
+                                    depuis);
+        else
+            Surveillance.Journalise(TexteAnsi("Fin de maintenance de ") + Surveillance.Ligne(ligne).Nom +
+                                    TexteAnsi(" demandée") + depuis);
         Surveillance.DemandeMaintenance(ligne, action.Genre == TGenreAction::Maintenance ? action.Minutes : 0);
         return 0;
     }
     return Code::ParametreInvalide;
 }
 
-void TDiffusionSurveillance::Applique(uint32_t client, const TActionTuyau &action) noexcept
+void TDiffusionSurveillance::Applique(uint32_t client, const TActionTuyau &action, const std::string &compte) noexcept
 {
     uint32_t resultat = 0;
     try {
-        resultat = Execute(action);
+        resultat = Execute(action, compte);
     } catch (const std::exception &) {
         // The watch ran short of memory on the way: the console is told the action may not be done.
         resultat = Code::MemoireInsuffisante;
@@ -339,8 +359,35 @@ void TDiffusionSurveillance::EnvoiePretes(const std::vector<uint8_t> &octets) no
     }
 }
 
+void TDiffusionSurveillance::GardeQueue(const std::vector<std::string> &lignes)
+{
+    for (const std::string &ligne : lignes) {
+        Queue.push_back(ligne);
+        CaracteresQueue += ligne.size() + 2;
+    }
+    while (CaracteresQueue > BorneQueueJournal && !Queue.empty()) {
+        CaracteresQueue -= Queue.front().size() + 2;
+        Queue.pop_front();
+    }
+}
+
+void TDiffusionSurveillance::LigneVolet(const std::string &ligne) noexcept
+{
+    try {
+        LignesJournal(std::vector<std::string>{ligne});
+    } catch (const std::exception &) {
+    }
+}
+
 void TDiffusionSurveillance::LignesJournal(const std::vector<std::string> &lignes) noexcept
 {
+    try {
+        GardeQueue(lignes);
+    } catch (const std::exception &) {
+        // Short of memory, the tail is cut: a console attaching later sees less of the past.
+        Queue.clear();
+        CaracteresQueue = 0;
+    }
     if (Pretes.empty())
         return;
     try {

@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +45,8 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     // What the host's TObservateurSurveillance is told, forwarded on the watch's thread to every console that has
     // its snapshot.
     void LignesJournal(const std::vector<std::string> &lignes) noexcept;
+    // A line for the pane alone (the watch's start-up words): consoles show it as the journal's.
+    void LigneVolet(const std::string &ligne) noexcept;
     void LigneModifiee(int ligne, uint32_t changements) noexcept;
     void FrisesModifiees() noexcept;
     void RedemarrageModifie(bool actif) noexcept;
@@ -60,7 +64,10 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
         TLecteurMessages Lecteur;
         bool Bonjour = false; // its hello came: actions may follow
         bool Refuse = false;  // another version: told so, then closed; nothing more of it is read
+        std::string Compte;   // its user, read at its hello: named in the journal for what it changes
     };
+    // The journal pane's tail a console is given on attaching, bounded as the pane is.
+    static constexpr size_t BorneQueueJournal = 512000;
 
     void ClientConnecte(uint32_t client, DWORD pid) noexcept override;
     [[nodiscard]] uint32_t OctetsRecus(uint32_t client, std::span<const uint8_t> octets) noexcept override;
@@ -76,9 +83,11 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
 
     // On the watch's thread.
     void EnvoieInstantane(uint32_t client) noexcept;
-    void Applique(uint32_t client, const TActionTuyau &action) noexcept;
+    void Applique(uint32_t client, const TActionTuyau &action, const std::string &compte) noexcept;
     // The action through the watch's own calls: 0 or why it was not done. May throw std::bad_alloc.
-    [[nodiscard]] uint32_t Execute(const TActionTuyau &action);
+    [[nodiscard]] uint32_t Execute(const TActionTuyau &action, const std::string &compte);
+    // Keeps the lines in the tail, dropping its oldest ones past the bound.
+    void GardeQueue(const std::vector<std::string> &lignes);
     // Live bytes to every console that has its snapshot.
     void EnvoiePretes(const std::vector<uint8_t> &octets) noexcept;
     [[nodiscard]] TLigneTuyau LigneActuelle(int ligne) const;
@@ -94,5 +103,7 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     std::map<uint32_t, std::unique_ptr<TLecteurClient>> Lecteurs;
     // The watch's thread alone: the consoles whose snapshot is queued.
     std::set<uint32_t> Pretes;
+    std::deque<std::string> Queue;
+    size_t CaracteresQueue = 0;
     TServeurTuyau Serveur;
 };

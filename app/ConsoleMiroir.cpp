@@ -1,0 +1,253 @@
+// The console as the service's window: while the service runs, its watch is read from the service's local pipe
+// (a snapshot, then every change) and shown as the console's own would be; the user's actions go to the service,
+// which applies them and says so. The pipe's server must be the service's own process: another program that took the
+// name while the service was stopped could show a false state or take the actions.
+#include "app/FVavovirudEzedivu.h"
+#include "common/CodesResultat.h"
+#include "common/Horloge.h"
+#include "common/Textes.h"
+#include "platform/AppelsDifferes.h"
+
+#include <exception>
+#include <new>
+
+namespace {
+std::string TexteErreur(uint32_t code)
+{
+    const std::string texte = TexteErreurSysteme(code);
+    return texte.empty() ? "Erreur " + std::to_string(code) : texte;
+}
+} // namespace
+
+const char *TForm1::NomTuyauService = NomTuyauSurveillance;
+TAppelsTuyau TForm1::AppelsTuyauService = AppelsTuyauWin32();
+
+void TForm1::ConnecteService(const TEtatServiceSurveillance &etat)
+{
+    if (LiaisonService || etat.Etat != SERVICE_RUNNING || etat.Pid == 0 || etat.Pid == PidSansRetour)
+        return;
+    const HWND recepteur = RecepteurAppelsDuThread();
+    if (!recepteur)
+        return;
+    auto liaison = std::make_unique<TClientTuyau>(AppelsTuyauService);
+    const uint32_t numero = ++NumeroLiaison;
+    TRappelsTuyau rappels;
+    const std::weak_ptr<char> temoin = Vivant;
+    rappels.SurOctets = [this, recepteur, numero, temoin](std::string octets) {
+        (void)PosteAppel(recepteur, [this, numero, temoin, octets = std::move(octets)] {
+            if (temoin.lock())
+                OctetsService(numero, octets);
+        });
+    };
+    rappels.SurRupture = [this, recepteur, numero, temoin](uint32_t raison) {
+        (void)PosteAppel(recepteur, [this, numero, temoin, raison] {
+            if (temoin.lock())
+                RuptureService(numero, raison);
+        });
+    };
+    const uint32_t code = liaison->Connecte(NomTuyauService, etat.Pid, std::move(rappels), 1000);
+    if (code != 0) {
+        // The service may not have opened its pipe yet: only a new reason is worth a line.
+        if (code == EchecLiaisonSignale || code == ERROR_FILE_NOT_FOUND || code == ERROR_PIPE_BUSY)
+            return;
+        EchecLiaisonSignale = code;
+        if (code == ERROR_ACCESS_DENIED)
+            Memo1.AjouteLigne(TexteAnsi("Service de surveillance : accès réservé aux administrateurs"));
+        else if (code == CodeServeurTuyauUsurpe)
+            Memo1.AjouteLigne(TexteAnsi("Service de surveillance : le tuyau ") + NomTuyauService +
+                              TexteAnsi(" n'est pas tenu par le service (processus ") + std::to_string(etat.Pid) +
+                              TexteAnsi(" attendu) : rien n'en est montré ni ne lui est envoyé."));
+        else
+            Memo1.AjouteLigne(TexteAnsi("Service de surveillance : tuyau non ouvert (") + TexteErreur(code) + ")");
+        return;
+    }
+    std::vector<uint8_t> bonjour;
+    if (EncodeMessage(TBonjourConsoleTuyau{}, bonjour) != 0 ||
+        liaison->Envoie(std::string(bonjour.begin(), bonjour.end())) != 0) {
+        (void)liaison->Ferme();
+        return;
+    }
+    LecteurService.emplace(TSensTuyau::VersConsole);
+    PidLiaison = etat.Pid;
+    LiaisonService = std::move(liaison);
+}
+
+void TForm1::OctetsService(uint32_t numero, const std::string &octets)
+{
+    if (numero != NumeroLiaison || !LiaisonService || !LecteurService)
+        return;
+    std::span<const uint8_t> reste(reinterpret_cast<const uint8_t *>(octets.data()), octets.size());
+    bool vues = false;
+    while (!reste.empty() && LiaisonService) {
+        TMessageTuyau message;
+        const TLecteurTrames::TLecture lecture = LecteurService->Prend(reste, message);
+        if (lecture == TLecteurTrames::TLecture::Incomplet)
+            break;
+        if (lecture == TLecteurTrames::TLecture::Erreur) {
+            PidSansRetour = PidLiaison;
+            if (LecteurService->Erreur() == TErreurTuyau::Version)
+                FinLiaison(TexteAnsi("Service de surveillance : version ") +
+                           std::to_string(LecteurService->VersionAnnoncee()) + TexteAnsi(" du service, ") +
+                           std::to_string(VersionTuyau) + TexteAnsi(" de cette console : rien n'en est montré."));
+            else
+                FinLiaison(TexteAnsi("Service de surveillance : message illisible, liaison fermée"));
+            return;
+        }
+        MessageService(message);
+        vues = true;
+    }
+    // What the bytes changed is painted once they are all applied.
+    if (vues && ListViewServeurs.Handle())
+        ::UpdateWindow(ListViewServeurs.Handle());
+}
+
+void TForm1::MessageService(const TMessageTuyau &message)
+{
+    if (std::holds_alternative<TAccueilTuyau>(message))
+        return;
+    if (const auto *refus = std::get_if<TRefusTuyau>(&message)) {
+        // Too many consoles may be fewer later: tried again, told once. Any other refusal holds for this process.
+        const uint32_t signale = 0xFFFF0000u | static_cast<uint32_t>(refus->Raison);
+        if (refus->Raison != TRaisonRefus::TropDeConsoles)
+            PidSansRetour = PidLiaison;
+        const bool dejaDit = EchecLiaisonSignale == signale;
+        EchecLiaisonSignale = signale;
+        FinLiaison(dejaDit ? std::string()
+                           : TexteAnsi("Service de surveillance : console refusée (") + refus->Texte + ")");
+        return;
+    }
+    if (const auto *accuse = std::get_if<TAccuseTuyau>(&message)) {
+        const auto trouve = ActionsEnAttente.find(accuse->Id);
+        if (trouve == ActionsEnAttente.end())
+            return;
+        const TActionTuyau action = trouve->second;
+        ActionsEnAttente.erase(trouve);
+        if (accuse->Code != 0) {
+            Memo1.AjouteLigne(TexteAnsi("Action refusée par le service : ") + TexteAction(action, Miroir) + " (" +
+                              TexteErreur(accuse->Code) + ")");
+            RetablitControles();
+        }
+        return;
+    }
+    const bool avant = Miroir.Etape() == TMiroirSurveillance::TEtape::Attache;
+    if (const uint32_t code = Miroir.Applique(message, *this)) {
+        PidSansRetour = PidLiaison;
+        FinLiaison(TexteAnsi("Service de surveillance : message hors de propos (") + TexteErreur(code) +
+                   TexteAnsi("), liaison fermée"));
+        return;
+    }
+    if (!avant && Miroir.Etape() == TMiroirSurveillance::TEtape::Attache) {
+        // Caught up: the rows are the service's. The controls act on it from now on.
+        StatusBar1.DefinitTexte(0, TexteAnsi("Service affiché, compte ") + Miroir.Compte());
+        for (const HWND controle :
+             {ButtonToutCocher.Handle(), ButtonRienCocher.Handle(), CheckBoxRedemarrer.Handle()})
+            ::EnableWindow(controle, TRUE);
+        EchecLiaisonSignale = 0;
+        Memo1.AjouteLigne(TexteAnsi("Service de surveillance affiché : ") + std::to_string(Miroir.NombreLignes()) +
+                          TexteAnsi(" serveur(s)"));
+    }
+}
+
+void TForm1::RuptureService(uint32_t numero, uint32_t raison)
+{
+    if (numero != NumeroLiaison || !LiaisonService)
+        return;
+    (void)raison;
+    FinLiaison(TexteAnsi("Service de surveillance : liaison perdue (service arrêté ou redémarré)"));
+}
+
+void TForm1::FinLiaison(const std::string &ligne)
+{
+    if (LiaisonService)
+        (void)LiaisonService->Ferme();
+    LiaisonService.reset();
+    LecteurService.reset();
+    ++NumeroLiaison;
+    if (!ligne.empty())
+        Memo1.AjouteLigne(ligne);
+    if (!ActionsEnAttente.empty()) {
+        // Perhaps applied, perhaps not: the next snapshot shows what the service holds.
+        Memo1.AjouteLigne(std::to_string(ActionsEnAttente.size()) +
+                          TexteAnsi(" action(s) sans réponse du service : l'état repris à la reconnexion dira si "
+                                    "elles ont été faites."));
+        ActionsEnAttente.clear();
+    }
+    const bool attache = Miroir.Etape() == TMiroirSurveillance::TEtape::Attache;
+    Miroir.Detache(*this);
+    if (!attache)
+        return;
+    DateDernierEtat = TexteDateHeure(Maintenant());
+    StatusBar1.DefinitTexte(0, TexteAnsi("Service arrêté — état du ") + DateDernierEtat);
+    // Nothing known now: neither red nor green.
+    EtatAffiche = TEtatGlobal::RienSurveille;
+    SignaleBarreDesTaches(BarreDesTaches.DefinitPastille(TUiBarreDesTaches::TPastille::Grise,
+                                                         TexteAnsi("État du service inconnu")));
+    if (Zone)
+        (void)Zone->Modifie(IconesZone[0].Handle(), TexteAnsi("Surveille les services VESK : état inconnu"));
+    if (ListViewServeurs.Handle())
+        ::UpdateWindow(ListViewServeurs.Handle());
+}
+
+uint32_t TForm1::EnvoieAction(TGenreAction genre, int ligne, uint32_t minutes)
+{
+    TActionTuyau action;
+    action.Id = ProchaineAction++;
+    action.Genre = genre;
+    action.Ligne = static_cast<uint32_t>(ligne);
+    action.Minutes = minutes;
+    uint32_t code = ERROR_PIPE_NOT_CONNECTED;
+    if (LiaisonService && Miroir.Etape() == TMiroirSurveillance::TEtape::Attache) {
+        try {
+            std::vector<uint8_t> octets;
+            code = EncodeMessage(action, octets);
+            if (code == 0)
+                code = LiaisonService->Envoie(std::string(octets.begin(), octets.end()));
+            if (code == 0)
+                ActionsEnAttente[action.Id] = action;
+        } catch (const std::exception &) {
+            code = Code::MemoireInsuffisante;
+        }
+    }
+    if (code == 0)
+        return 0;
+    Memo1.AjouteLigne(TexteAnsi("Action non transmise au service : ") + TexteAction(action, Miroir) + " (" +
+                      TexteErreur(code) + TexteAnsi(") ; rien n'a changé."));
+    RetablitControles();
+    return code;
+}
+
+void TForm1::RetablitControles()
+{
+    CheckBoxRedemarrer.DefinitCochee(Miroir.Redemarrage());
+    MarquesDuService = true;
+    const int n = std::min(Miroir.NombreLignes(), ListViewServeurs.NombreLignes());
+    for (int i = 0; i < n; ++i)
+        ListViewServeurs.DefinitCoche(i, Miroir.Ligne(i).Coche);
+    MarquesDuService = false;
+}
+
+std::string TForm1::TexteAction(const TActionTuyau &action, const TMiroirSurveillance &miroir)
+{
+    const std::string serveur = static_cast<int>(action.Ligne) < miroir.NombreLignes()
+                                    ? miroir.Ligne(static_cast<int>(action.Ligne)).Nom
+                                    : TexteAnsi("ligne ") + std::to_string(action.Ligne + 1);
+    switch (action.Genre) {
+    case TGenreAction::Coche:
+        return TexteAnsi("cocher ") + serveur;
+    case TGenreAction::Decoche:
+        return TexteAnsi("décocher ") + serveur;
+    case TGenreAction::ToutCocher:
+        return TexteAnsi("tout cocher");
+    case TGenreAction::RienCocher:
+        return TexteAnsi("tout décocher");
+    case TGenreAction::RedemarrageActif:
+        return TexteAnsi("activer le redémarrage");
+    case TGenreAction::RedemarrageInactif:
+        return TexteAnsi("désactiver le redémarrage");
+    case TGenreAction::Maintenance:
+        return TexteAnsi("maintenance de ") + serveur;
+    case TGenreAction::FinMaintenance:
+        return TexteAnsi("fin de maintenance de ") + serveur;
+    }
+    return TexteAnsi("action");
+}
