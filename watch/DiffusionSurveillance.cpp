@@ -299,13 +299,17 @@ uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action, const std::
             Surveillance.Journalise(TexteAnsi("Serveur ") + Surveillance.Ligne(ligne).Nom + TexteAnsi(" décoché") +
                                     depuis);
         Surveillance.CocheLigne(ligne, action.Genre == TGenreAction::Coche);
+        // A console's change outlives a crash of the service: kept at once, not only at its stop.
+        Surveillance.SauveSelection();
         return 0;
     case TGenreAction::ToutCocher:
         Surveillance.ToutCocher();
+        Surveillance.SauveSelection();
         return 0;
     case TGenreAction::RienCocher:
         Surveillance.Journalise(TexteAnsi("Tous les serveurs décochés") + depuis);
         Surveillance.RienCocher();
+        Surveillance.SauveSelection();
         return 0;
     case TGenreAction::RedemarrageActif:
     case TGenreAction::RedemarrageInactif:

@@ -48,7 +48,11 @@ void SupprimeDossier(const std::string &dossier)
     if (h != INVALID_HANDLE_VALUE) {
         do {
             const std::string nom = f.cFileName;
-            if (nom != "." && nom != "..")
+            if (nom == "." || nom == "..")
+                continue;
+            if ((f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                SupprimeDossier(dossier + "\\" + nom);
+            else
                 ::DeleteFileA((dossier + "\\" + nom).c_str());
         } while (::FindNextFileA(h, &f));
         ::FindClose(h);

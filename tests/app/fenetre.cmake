@@ -29,6 +29,8 @@ if(WIN32)
                 LIBS outils_fenetre demo_service TIMEOUT 240)
     # One watch per computer: the console and the watch's service, through the console's seams.
     ajoute_test(NAME test_service_console SOURCES TestServiceConsole.cpp LIBS outils_fenetre demo_service TIMEOUT 180)
+    # The console as the service's window: the service's watch and its pipe in the test's own process.
+    ajoute_test(NAME test_console_miroir SOURCES TestConsoleMiroir.cpp LIBS outils_fenetre demo_service TIMEOUT 240)
     ajoute_test(NAME test_bout_en_bout_programme SOURCES TestBoutEnBoutProgramme.cpp TestFinDeSession.cpp
                 TestRessourcesProgramme.cpp
                 LIBS outils_fenetre outils_recuperation demo_service TIMEOUT 120)
@@ -37,7 +39,7 @@ if(WIN32)
     # test_fenetre also sets the screen's dpi of the prefix for a moment.
     set_tests_properties(test_fenetre test_cycle test_cycle_simultane test_cycle_resolution
                          test_regles_redemarrage test_maintenance_console test_frise_console
-                         test_etat_exterieur_console test_service_console
+                         test_etat_exterieur_console test_service_console test_console_miroir
                          test_bout_en_bout_programme
                          PROPERTIES RESOURCE_LOCK dossier_personnel)
 
