@@ -1,8 +1,11 @@
 // Fuzzing what a peer may send down the pipe: arbitrary bytes as a stream of frames (both directions, any split), as
 // every type's payload, and as a strip's bytes. No crash, an error stays, and whatever is taken is what encoding it
-// again gives back, byte for byte.
+// again gives back, byte for byte. What reaches a console is also applied to its mirror of the watch, which never
+// tells its window of a row it does not hold.
 #include "watch/Frise.h"
+#include "watch/LigneSurveillance.h"
 #include "watch/MessagesTuyau.h"
+#include "watch/MiroirSurveillance.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +14,25 @@
 #include <vector>
 
 namespace {
+// The console's window as the mirror tells it: every row named is one the mirror holds.
+struct TVueVerifiee : TObservateurSurveillance
+{
+    const TMiroirSurveillance *Miroir = nullptr;
+    void LigneVolet(const std::string &) override {}
+    void LignesJournal(const std::vector<std::string> &) override {}
+    void LignesCreees() override {}
+    void LigneModifiee(int ligne, uint32_t) override
+    {
+        if (ligne < 0 || ligne >= Miroir->NombreLignes() ||
+            Miroir->Ligne(ligne).Image > TRepereLignes::ImageMaintenance)
+            std::abort();
+    }
+    void FrisesModifiees() override {}
+    void Affiche() override {}
+    void RedemarrageModifie(bool) override {}
+    void FinCycle(const TFinCycle &) override {}
+    void ArretPret() override {}
+};
 
 // The message encodes again into exactly `trame`, header included.
 void Reencode(const TMessageTuyau &message, std::span<const uint8_t> trame)
@@ -55,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
     const TSensTuyau sens = (choix & 0x80) != 0 ? TSensTuyau::VersService : TSensTuyau::VersConsole;
     const size_t morceau = 1 + (choix & 0x7F);
     TLecteurMessages lecteur(sens);
+    TMiroirSurveillance miroir;
+    TVueVerifiee vue;
+    vue.Miroir = &miroir;
     size_t debutTrame = 0, lus = 0;
     bool erreur = false;
     while (lus < octets.size()) {
@@ -71,6 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *donnees, size_t taille)
             if (lecture == TLecteurTrames::TLecture::Trame) {
                 Reencode(message, octets.subspan(debutTrame, lus - debutTrame));
                 debutTrame = lus;
+                // A message refused leaves the rows as they were; the console would drop the pipe, the fuzzer goes on.
+                if (sens == TSensTuyau::VersConsole) {
+                    const int avant = miroir.NombreLignes();
+                    if (miroir.Applique(message, vue) != 0 && miroir.NombreLignes() != avant)
+                        std::abort();
+                }
             }
         }
         if (erreur)
