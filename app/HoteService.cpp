@@ -166,6 +166,15 @@ uint32_t THoteService::Execute(TRapporte rapporte, void *contexte)
     } else if (Surveillance) {
         // The start-up's own words reach the log file even when the watch cannot start.
         FichierLog = Dossier.empty() ? std::string() : Dossier + "\\" + NomFichierLogService;
+        // Before the start-up's words, so that a console attaching later finds them in the pane's tail; the pipe
+        // itself opens once the rows exist.
+        if (!NomTuyau.empty()) {
+            try {
+                Consoles = std::make_unique<TDiffusionSurveillance>(*Surveillance, NomTuyau, nullptr, Compte);
+            } catch (const std::bad_alloc &) {
+                Consoles.reset();
+            }
+        }
         Surveillance->Prepare(Arguments);
         if (Surveillance->Parametres().ZoneNotification)
             LigneVolet(TexteAnsi("Argument \"/zone-notification\" ignoré : le service n'a pas de bureau."));
@@ -243,13 +252,7 @@ void THoteService::OuvreTuyau()
 {
     if (NomTuyau.empty() || !Surveillance)
         return;
-    uint32_t code = 0;
-    try {
-        Consoles = std::make_unique<TDiffusionSurveillance>(*Surveillance, NomTuyau, nullptr, Compte);
-        code = Consoles->Demarre();
-    } catch (const std::bad_alloc &) {
-        code = ERROR_NOT_ENOUGH_MEMORY;
-    }
+    const uint32_t code = Consoles ? Consoles->Demarre() : ERROR_NOT_ENOUGH_MEMORY;
     if (code == 0)
         return;
     Consoles.reset();

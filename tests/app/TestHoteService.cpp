@@ -9,6 +9,7 @@
 #include "env/FichierHistorique.h"
 #include "env/FichierLog.h"
 #include "env/JournalEvenements.h"
+#include "platform/ClientTuyau.h"
 #include "protocol/ResolutionAsynchrone.h"
 #include "watch/CycleSurveillance.h"
 #include "watch/EtatConsole.h"
@@ -157,9 +158,10 @@ class TestHoteService : public ::testing::Test
     std::string Log() const { return Dossier + "\\VavovirudEzedivu.log"; }
 
     // The host started on its own thread, as the Service Control Manager starts the service's main.
-    void Lance(std::vector<std::string> arguments)
+    void Lance(std::vector<std::string> arguments, std::string nomTuyau = {})
     {
-        Hote = std::make_unique<THoteService>(std::move(arguments), Dossier, "DOMAINE\\surveillance$");
+        Hote = std::make_unique<THoteService>(std::move(arguments), Dossier, "DOMAINE\\surveillance$",
+                                              std::move(nomTuyau));
         Fil = std::thread([this] { Code = Hote->Execute(&Enregistre, &Etats); });
     }
     // Joins the host's thread; a host that never ends fails the test instead of holding it.
@@ -353,5 +355,111 @@ TEST_F(TestHoteService, InterrupteurGardeEntreDeuxDemarrages)
     ASSERT_TRUE(Termine());
     EXPECT_EQ(::GetFileAttributesA((Dossier + "\\" + THoteService::NomFichierRedemarrage).c_str()),
               INVALID_FILE_ATTRIBUTES);
+}
+// A console of the test's own on the host's pipe: what it receives, decoded on the test's thread.
+struct TConsoleEssai
+{
+    TClientTuyau Client;
+    std::mutex Verrou;
+    std::string Recus;
+    TLecteurMessages Lecteur{TSensTuyau::VersConsole};
+    std::vector<TMessageTuyau> Messages;
+
+    [[nodiscard]] uint32_t Connecte(const std::string &nom)
+    {
+        TRappelsTuyau rappels;
+        rappels.SurOctets = [this](std::string octets) {
+            const std::lock_guard<std::mutex> garde(Verrou);
+            Recus += octets;
+        };
+        rappels.SurRupture = [](uint32_t) {};
+        return Client.Connecte(nom, ::GetCurrentProcessId(), std::move(rappels));
+    }
+    [[nodiscard]] uint32_t Envoie(const TMessageTuyau &message)
+    {
+        std::vector<uint8_t> octets;
+        if (const uint32_t code = EncodeMessage(message, octets))
+            return code;
+        return Client.Envoie(std::string(octets.begin(), octets.end()));
+    }
+    template <class T> [[nodiscard]] const T *Attends()
+    {
+        const T *trouve = nullptr;
+        (void)Attend(
+            [&] {
+                std::string octets;
+                {
+                    const std::lock_guard<std::mutex> garde(Verrou);
+                    octets.swap(Recus);
+                }
+                std::span<const uint8_t> reste(reinterpret_cast<const uint8_t *>(octets.data()), octets.size());
+                TMessageTuyau m;
+                while (!reste.empty() && Lecteur.Prend(reste, m) == TLecteurTrames::TLecture::Trame)
+                    Messages.push_back(std::move(m));
+                for (const TMessageTuyau &message : Messages)
+                    if ((trouve = std::get_if<T>(&message)) != nullptr)
+                        return true;
+                return false;
+            },
+            30000);
+        return trouve;
+    }
+};
+
+TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
+{
+    const std::string nom = "\\\\.\\pipe\\VavovirudEzedivu-essai-hote-" + std::to_string(::GetCurrentProcessId());
+    EcritDomaines({"127.0.41.6"});
+    Lance({Domaines()}, nom);
+    ASSERT_TRUE(Attend([this] { return Lit(Log()).find("127.0.41.6    [") != std::string::npos; }, 60000));
+
+    // The snapshot names the service's account, and its pane's tail starts with the watch's start-up, as a console's
+    // own pane would.
+    TConsoleEssai console;
+    ASSERT_EQ(console.Connecte(nom), 0u);
+    ASSERT_EQ(console.Envoie(TBonjourConsoleTuyau{}), 0u);
+    ASSERT_NE(console.Attends<TFinInstantane>(), nullptr);
+    const TDebutInstantane *debut = console.Attends<TDebutInstantane>();
+    ASSERT_NE(debut, nullptr);
+    EXPECT_EQ(debut->NombreLignes, 1u);
+    EXPECT_EQ(debut->Compte, "DOMAINE\\surveillance$");
+    const TJournalInstantane *queue = console.Attends<TJournalInstantane>();
+    ASSERT_NE(queue, nullptr);
+    ASSERT_GE(queue->Lignes.size(), 2u);
+    EXPECT_THAT(queue->Lignes[0], StartsWith(A("Fichier LOG : ")));
+    EXPECT_THAT(queue->Lignes[1], StartsWith(A("Début de la surveillance : ")));
+
+    // An untick from the console: done, saved at once, and journaled with the console's account.
+    ASSERT_EQ(console.Envoie(TActionTuyau{1, TGenreAction::Decoche, 0, 0}), 0u);
+    const TAccuseTuyau *accuse = console.Attends<TAccuseTuyau>();
+    ASSERT_NE(accuse, nullptr);
+    EXPECT_EQ(accuse->Code, 0u);
+    EXPECT_TRUE(Attend([this] { return Lit(Dossier + "\\VavovirudEzedivu.dat").empty() &&
+                                       Lit(Log()).find(A("Serveur 127.0.41.6 décoché depuis la console de ")) !=
+                                           std::string::npos; },
+                       10000));
+    const std::string log = Lit(Log());
+    EXPECT_EQ(log.find(A("depuis la console de compte inconnu")), std::string::npos) << log;
+
+    Hote->DemandeArret();
+    ASSERT_TRUE(Termine());
+    EXPECT_EQ(Code, 0u);
+}
+
+TEST_F(TestHoteService, UnTuyauTenuParUnAutreNArretePasLaSurveillance)
+{
+    // Another process took the name, every instance of it: no console can be misled, and the watch goes on.
+    const std::string nom = "\\\\.\\pipe\\VavovirudEzedivu-essai-tenu-" + std::to_string(::GetCurrentProcessId());
+    const THandleFichier squatteur(::CreateNamedPipeA(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
+                                                      4096, 0, nullptr));
+    ASSERT_TRUE(squatteur);
+    EcritDomaines({"127.0.41.7"});
+    Lance({Domaines()}, nom);
+    ASSERT_TRUE(Attend([this] { return Lit(Log()).find("127.0.41.7    [") != std::string::npos; }, 60000));
+    EXPECT_EQ(Compte(Lit(Log()), A("Tuyau des consoles non ouvert (")), 1u);
+    EXPECT_EQ(Hote->Diffusion(), nullptr);
+    Hote->DemandeArret();
+    ASSERT_TRUE(Termine());
+    EXPECT_EQ(Code, 0u);
 }
 } // namespace

@@ -92,5 +92,6 @@ if(WIN32)
     set_tests_properties(test_bout_en_bout_service PROPERTIES
                          ENVIRONMENT "VE_BUILD=${VE_BUILD_DIR};VE_LARGEUR=${VE_LARGEUR}" TIMEOUT 600)
     # The watch's service host, run by the test as the Service Control Manager runs the service's main.
-    ajoute_test(NAME test_hote_service SOURCES TestHoteService.cpp LIBS app_service demo_service TIMEOUT 180)
+    ajoute_test(NAME test_hote_service SOURCES TestHoteService.cpp LIBS app_service demo_service plateforme_tuyau_client
+                TIMEOUT 180)
 endif()
