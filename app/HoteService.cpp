@@ -250,12 +250,18 @@ void THoteService::Arrete()
 
 void THoteService::OuvreTuyau()
 {
-    if (NomTuyau.empty() || !Surveillance)
+    if (NomTuyau.empty() || !Surveillance || TuyauOuvert || !Consoles)
         return;
-    const uint32_t code = Consoles ? Consoles->Demarre() : ERROR_NOT_ENOUGH_MEMORY;
-    if (code == 0)
+    const uint32_t code = Consoles->Demarre();
+    if (code == 0) {
+        TuyauOuvert = true;
+        if (EchecTuyauDit)
+            Surveillance->Journalise(TexteAnsi("Tuyau des consoles ouvert : les consoles montrent ce service."));
         return;
-    Consoles.reset();
+    }
+    if (EchecTuyauDit)
+        return;
+    EchecTuyauDit = true;
     // Another process holding the name could pose as the service: the consoles are refused rather than misled.
     const std::string texte = TexteErreurSysteme(code);
     Surveillance->Journalise(TexteAnsi("Tuyau des consoles non ouvert (") +
@@ -285,6 +291,8 @@ void THoteService::FinCycle(const TFinCycle &fin)
 {
     if (Consoles)
         Consoles->FinCycle(fin);
+    if (!TuyauOuvert)
+        OuvreTuyau();
 }
 
 void THoteService::ArretPret()

@@ -55,8 +55,8 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     void DemandeArret() noexcept;
     // The watch, once Execute runs it (tests).
     [[nodiscard]] TSurveillance *Surveille() const noexcept { return Surveillance.get(); }
-    // What serves the consoles, once the watch has started with a pipe (tests).
-    [[nodiscard]] TDiffusionSurveillance *Diffusion() const noexcept { return Consoles.get(); }
+    // What serves the consoles, once its pipe is open (tests).
+    [[nodiscard]] TDiffusionSurveillance *Diffusion() const noexcept { return TuyauOuvert ? Consoles.get() : nullptr; }
 
     // The file in the service's folder that keeps the restart switch across the service's restarts.
     static constexpr const char *NomFichierRedemarrage = "VavovirudEzedivu-redemarrage.txt";
@@ -73,7 +73,8 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     void Affiche() override {}
     void RedemarrageModifie(bool actif) override;
     void FinCycle(const TFinCycle &fin) override;
-    // The consoles' pipe, once the watch has its rows; a name held by another makes one line, and the watch goes on.
+    // The consoles' pipe, once the watch has its rows; a name held by another makes one line, and the watch goes on:
+    // it is tried again at every cycle's end, and its opening then has a line too.
     void OuvreTuyau();
     void ArretPret() override;
 
@@ -91,6 +92,8 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     std::unique_ptr<TSurveillance> Surveillance;
     // Goes before the watch it reads.
     std::unique_ptr<TDiffusionSurveillance> Consoles;
+    bool TuyauOuvert = false;
+    bool EchecTuyauDit = false;
     TRapporte RapporteEtat = nullptr;
     void *ContexteRapport = nullptr;
     std::mutex VerrouEtat;

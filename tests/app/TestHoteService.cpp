@@ -139,10 +139,11 @@ class TestHoteService : public ::testing::Test
         (void)TermineEvenements(5000);
         RemplaceFonctionsEvenements(nullptr);
         LenteurRapportsMs = 0;
+        TSurveillance::PeriodeCycleMs = 10000;
         FichierLog.clear();
         FichierHistorique.clear();
         for (const char *f : {"Domaines.xml", "VavovirudEzedivu.log", "VavovirudEzedivu.dat", "VavovirudEzedivu.csv",
-                              THoteService::NomFichierRedemarrage})
+                              THoteService::NomFichierRedemarrage, "maintenance.txt", "maintenance.txt.verrou"})
             ::DeleteFileA((Dossier + "\\" + f).c_str());
         ::RemoveDirectoryA(Dossier.c_str());
     }
@@ -410,7 +411,8 @@ TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
 {
     const std::string nom = "\\\\.\\pipe\\VavovirudEzedivu-essai-hote-" + std::to_string(::GetCurrentProcessId());
     EcritDomaines({"127.0.41.6"});
-    Lance({Domaines()}, nom);
+    const std::string maintenance = Dossier + "\\maintenance.txt";
+    Lance({"/maintenance:" + maintenance, Domaines()}, nom);
     ASSERT_TRUE(Attend([this] { return Lit(Log()).find("127.0.41.6    [") != std::string::npos; }, 60000));
 
     // The snapshot names the service's account, and its pane's tail starts with the watch's start-up, as a console's
@@ -425,9 +427,10 @@ TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
     EXPECT_EQ(debut->Compte, "DOMAINE\\surveillance$");
     const TJournalInstantane *queue = console.Attends<TJournalInstantane>();
     ASSERT_NE(queue, nullptr);
-    ASSERT_GE(queue->Lignes.size(), 2u);
+    ASSERT_GE(queue->Lignes.size(), 3u);
     EXPECT_THAT(queue->Lignes[0], StartsWith(A("Fichier LOG : ")));
-    EXPECT_THAT(queue->Lignes[1], StartsWith(A("Début de la surveillance : ")));
+    EXPECT_THAT(queue->Lignes[1], StartsWith(A("Fichier de maintenance : ")));
+    EXPECT_THAT(queue->Lignes[2], StartsWith(A("Début de la surveillance : ")));
 
     // An untick from the console: done, saved at once, and journaled with the console's account.
     ASSERT_EQ(console.Envoie(TActionTuyau{1, TGenreAction::Decoche, 0, 0}), 0u);
@@ -438,7 +441,16 @@ TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
                                        Lit(Log()).find(A("Serveur 127.0.41.6 décoché depuis la console de ")) !=
                                            std::string::npos; },
                        10000));
+    // A maintenance hour from the console: journaled with its account, then written by the watch.
+    console.Messages.clear();
+    ASSERT_EQ(console.Envoie(TActionTuyau{2, TGenreAction::Maintenance, 0, 60}), 0u);
+    accuse = console.Attends<TAccuseTuyau>();
+    ASSERT_NE(accuse, nullptr);
+    EXPECT_EQ(accuse->Id, 2u);
+    EXPECT_EQ(accuse->Code, 0u);
+    EXPECT_TRUE(Attend([&] { return Lit(maintenance).find("127.0.41.6") != std::string::npos; }, 10000));
     const std::string log = Lit(Log());
+    EXPECT_NE(log.find(A("Maintenance de 127.0.41.6 pour 60 min demandée depuis la console de ")), std::string::npos);
     EXPECT_EQ(log.find(A("depuis la console de compte inconnu")), std::string::npos) << log;
 
     Hote->DemandeArret();
@@ -450,14 +462,21 @@ TEST_F(TestHoteService, UnTuyauTenuParUnAutreNArretePasLaSurveillance)
 {
     // Another process took the name, every instance of it: no console can be misled, and the watch goes on.
     const std::string nom = "\\\\.\\pipe\\VavovirudEzedivu-essai-tenu-" + std::to_string(::GetCurrentProcessId());
-    const THandleFichier squatteur(::CreateNamedPipeA(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
-                                                      4096, 0, nullptr));
+    THandleFichier squatteur(::CreateNamedPipeA(nom.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0,
+                                                nullptr));
     ASSERT_TRUE(squatteur);
+    TSurveillance::PeriodeCycleMs = 300;
     EcritDomaines({"127.0.41.7"});
     Lance({Domaines()}, nom);
     ASSERT_TRUE(Attend([this] { return Lit(Log()).find("127.0.41.7    [") != std::string::npos; }, 60000));
+    // Several cycles: the refusal is told once.
+    ::Sleep(1500);
     EXPECT_EQ(Compte(Lit(Log()), A("Tuyau des consoles non ouvert (")), 1u);
-    EXPECT_EQ(Hote->Diffusion(), nullptr);
+    // The name given back: the pipe opens at a cycle's end, with its line.
+    squatteur.reset();
+    EXPECT_TRUE(Attend([this] { return Compte(Lit(Log()), A("Tuyau des consoles ouvert")) == 1; }, 30000));
+    TConsoleEssai console;
+    EXPECT_EQ(console.Connecte(nom), 0u);
     Hote->DemandeArret();
     ASSERT_TRUE(Termine());
     EXPECT_EQ(Code, 0u);
