@@ -754,7 +754,8 @@ TEST_F(BoutEnBoutService, LesActionsDUneConsoleAtteignentLeServiceEtLAutreConsol
     a.CheckBoxRedemarrerClick();
     EXPECT_TRUE(PompeJusqua([&] { return Redemarrage() == "1\r\n"; }, 10000)) << Redemarrage();
     b.ListViewServeurs.DefinitCoche(1, true);
-    EXPECT_TRUE(PompeJusqua([&] { return LitFichier(selection) == Selection; }, 10000)) << LitFichier(selection);
+    EXPECT_TRUE(PompeJusqua([&] { return LitFichier(selection) == Selection; }, 10000))
+        << LitFichier(selection) << ::testing::PrintToString(Volet(b));
     EXPECT_TRUE(PompeJusqua([&] { return a.ListViewServeurs.Coche(1) && b.CheckBoxRedemarrer.Cochee(); }, 10000));
 }
 
