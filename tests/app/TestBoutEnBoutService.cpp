@@ -276,6 +276,37 @@ std::string Trame(const TMessageTuyau &message)
     return {octets.begin(), octets.end()};
 }
 
+// A file the service replaces whole (its selection, its restart switch), read while it runs: shared for deletion, or
+// the service's replacement would fail while the test holds it and that change would be lost.
+std::string LitFichierService(const std::string &chemin)
+{
+    THandleFichier f(::CreateFileA(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string contenu;
+    if (!f)
+        return contenu;
+    char tampon[4096];
+    DWORD lus = 0;
+    while (::ReadFile(f.get(), tampon, sizeof tampon, &lus, nullptr) && lus > 0)
+        contenu.append(tampon, lus);
+    return contenu;
+}
+
+// Waits, serving this thread's windows, until the service's file holds `attendu`, read once every quarter second:
+// Wine refuses to replace a file another handle holds open, whatever it shares, so a test reading it in a tight loop
+// would make the service lose the very change it waits for.
+bool AttendFichierService(const std::string &chemin, const std::string &attendu, DWORD delaiMs)
+{
+    const ULONGLONG debut = ::GetTickCount64();
+    for (;;) {
+        Pompe(250);
+        if (LitFichierService(chemin) == attendu)
+            return true;
+        if (::GetTickCount64() - debut > delaiMs)
+            return false;
+    }
+}
+
 // The service's process as the Service Control Manager names it: the pid every console checks its pipe against.
 DWORD PidService()
 {
@@ -533,7 +564,8 @@ class BoutEnBoutService : public ::testing::Test
                 return {log.begin() + static_cast<std::ptrdiff_t>(i), log.end()};
         return {};
     }
-    static std::string Redemarrage() { return LitFichier(Dossier + "\\VavovirudEzedivu-redemarrage.txt"); }
+    static std::string FichierRedemarrage() { return Dossier + "\\VavovirudEzedivu-redemarrage.txt"; }
+    static std::string Redemarrage() { return LitFichierService(FichierRedemarrage()); }
 
     static std::string Dossier;   // the service's
     static std::string Personnel; // the installing user's
@@ -729,13 +761,12 @@ TEST_F(BoutEnBoutService, LesActionsDUneConsoleAtteignentLeServiceEtLAutreConsol
     TForm1 &a = *ConsoleA;
     TForm1 &b = *ConsoleB;
     const std::string selection = Dossier + "\\" + NomFichierSelectionService;
-    ASSERT_EQ(LitFichier(selection), Selection);
+    ASSERT_EQ(LitFichierService(selection), Selection);
     const size_t debut = LignesLogService().size();
 
     a.ListViewServeurs.DefinitCoche(1, false);
-    EXPECT_TRUE(
-        PompeJusqua([&] { return LitFichier(selection) == Refuse + "\r\n" + Muet1 + "\r\n" + Muet2 + "\r\n"; }, 10000))
-        << LitFichier(selection);
+    EXPECT_TRUE(AttendFichierService(selection, Refuse + "\r\n" + Muet1 + "\r\n" + Muet2 + "\r\n", 10000))
+        << LitFichierService(selection);
     const std::string decoche = A("Serveur ") + Repond + A(" décoché depuis la console de ");
     const int ligne = AttendLigne(decoche, 10000, static_cast<int>(debut));
     ASSERT_GE(ligne, 0) << ::testing::PrintToString(LignesLogService());
@@ -744,7 +775,7 @@ TEST_F(BoutEnBoutService, LesActionsDUneConsoleAtteignentLeServiceEtLAutreConsol
 
     a.CheckBoxRedemarrer.DefinitCochee(false);
     a.CheckBoxRedemarrerClick();
-    EXPECT_TRUE(PompeJusqua([&] { return Redemarrage() == "0\r\n"; }, 10000)) << Redemarrage();
+    EXPECT_TRUE(AttendFichierService(FichierRedemarrage(), "0\r\n", 10000)) << Redemarrage();
     EXPECT_GE(AttendLigne(A("Redémarrage du service désactivé depuis la console de "), 10000, static_cast<int>(debut)),
               0);
     EXPECT_TRUE(PompeJusqua([&] { return !b.CheckBoxRedemarrer.Cochee(); }, 10000));
@@ -752,10 +783,10 @@ TEST_F(BoutEnBoutService, LesActionsDUneConsoleAtteignentLeServiceEtLAutreConsol
     // Back as the later tests expect them: the restart of the refusing server is due soon.
     a.CheckBoxRedemarrer.DefinitCochee(true);
     a.CheckBoxRedemarrerClick();
-    EXPECT_TRUE(PompeJusqua([&] { return Redemarrage() == "1\r\n"; }, 10000)) << Redemarrage();
+    EXPECT_TRUE(AttendFichierService(FichierRedemarrage(), "1\r\n", 10000)) << Redemarrage();
     b.ListViewServeurs.DefinitCoche(1, true);
-    EXPECT_TRUE(PompeJusqua([&] { return LitFichier(selection) == Selection; }, 10000))
-        << LitFichier(selection) << ::testing::PrintToString(Volet(b));
+    EXPECT_TRUE(AttendFichierService(selection, Selection, 10000))
+        << LitFichierService(selection) << ::testing::PrintToString(Volet(b));
     EXPECT_TRUE(PompeJusqua([&] { return a.ListViewServeurs.Coche(1) && b.CheckBoxRedemarrer.Cochee(); }, 10000));
 }
 
