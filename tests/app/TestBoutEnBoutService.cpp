@@ -1,9 +1,15 @@
 // The watch's service end to end, under its real name, in a Wine prefix of this test's own
 // (service-bout-en-bout-wine.sh): installed through the library with the real VavovirudEzedivu.exe, it watches
-// loopback endpoints as the console would, restarts a server that stays unreachable for more than 120 s, leaves a
-// console started beside it without a watch of its own, stops through the Service Control Manager while replies are
-// awaited, and is removed by the real ServiceSurveillance.exe; then the tool's refusals and the program started by
-// hand with /service. The tests run in order and share the one service; the suite's end removes it whatever happened.
+// loopback endpoints as the console would, leaves a console started beside it without a watch of its own, and serves
+// its state on its real pipe to console windows of this process (real manager, real pipe name, real check of the
+// pipe's server): their rows are its own, a console's tick and switch reach its files and log with the account
+// behind them and the other console, a console that sends garbage or never reads is dropped or left behind without
+// slowing the cycles, another version is refused; it restarts a server that stays unreachable for more than 120 s;
+// stopped and started again through the Service Control Manager, the console says so and attaches again by itself;
+// started while another program holds its pipe's name, it says so and the console refuses that pipe; it stops while
+// replies are awaited, and is removed by the real ServiceSurveillance.exe; then the tool's refusals and the program
+// started by hand with /service. The tests run in order and share the one service; the suite's end removes it
+// whatever happened.
 // Only the executable's and its folder's owner and access list are answered through the seam: Wine holds none.
 #include "tests/app/OutilsProgramme.h"
 #include "tests/app/TestFenetreOutils.h"
@@ -13,18 +19,26 @@
 #include "common/Textes.h"
 #include "demo/PointService.h"
 #include "env/ServiceSurveillance.h"
+#include "platform/ClientTuyau.h"
 #include "service/DesinstallationService.h"
 #include "service/InstallationService.h"
 #include "tests/app/ServiceSousSonNom.h"
 #include "tests/recovery/Outils.h"
+#include "watch/MessagesTuyau.h"
+#include "watch/MiroirSurveillance.h"
+#include "watch/ObservateurSurveillance.h"
 
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +215,271 @@ TSortie Execute(const char *programme, const std::string &arguments, DWORD delai
     return resultat;
 }
 
+// A row as a console shows it: enough to tell two views of the service's watch apart.
+struct TLigneVue
+{
+    std::string Nom;
+    bool Coche = false;
+    int Image = -1;
+    std::array<std::string, TRepereLignes::NombreColonnesTexte> Textes;
+    friend bool operator==(const TLigneVue &, const TLigneVue &) = default;
+    friend std::ostream &operator<<(std::ostream &o, const TLigneVue &l)
+    {
+        o << l.Nom << (l.Coche ? " [x] " : " [ ] ") << l.Image;
+        for (const std::string &t : l.Textes)
+            o << " | " << t;
+        return o;
+    }
+};
+
+std::vector<TLigneVue> LignesDe(const TForm1 &f)
+{
+    std::vector<TLigneVue> lignes;
+    const TUiListView &liste = f.ListViewServeurs;
+    for (int i = 0; i < liste.NombreLignes(); ++i) {
+        TLigneVue l;
+        l.Nom = liste.Texte(i, TRepereLignes::ColonneNom);
+        l.Coche = liste.Coche(i);
+        l.Image = liste.Image(i);
+        for (int c = 1; c <= TRepereLignes::NombreColonnesTexte; ++c)
+            l.Textes[static_cast<size_t>(c - 1)] = liste.Texte(i, c);
+        lignes.push_back(std::move(l));
+    }
+    return lignes;
+}
+
+std::vector<TLigneVue> LignesDe(const TMiroirSurveillance &m)
+{
+    std::vector<TLigneVue> lignes;
+    for (int i = 0; i < m.NombreLignes(); ++i) {
+        const TLigneMiroir &lm = m.Ligne(i);
+        TLigneVue l;
+        l.Nom = lm.Nom;
+        l.Coche = lm.Coche;
+        l.Image = lm.Image;
+        for (size_t c = 0; c < l.Textes.size(); ++c)
+            l.Textes[c] = lm.Textes[c];
+        lignes.push_back(std::move(l));
+    }
+    return lignes;
+}
+
+std::vector<std::string> Volet(const TForm1 &f)
+{
+    return LignesCrLf(f.Memo1.Texte());
+}
+
+std::string Trame(const TMessageTuyau &message)
+{
+    std::vector<uint8_t> octets;
+    EXPECT_EQ(EncodeMessage(message, octets), 0u);
+    return {octets.begin(), octets.end()};
+}
+
+// A file the service replaces whole (its selection, its restart switch), read while it runs: shared for deletion, or
+// the service's replacement would fail while the test holds it and that change would be lost.
+std::string LitFichierService(const std::string &chemin)
+{
+    THandleFichier f(::CreateFileA(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string contenu;
+    if (!f)
+        return contenu;
+    char tampon[4096];
+    DWORD lus = 0;
+    while (::ReadFile(f.get(), tampon, sizeof tampon, &lus, nullptr) && lus > 0)
+        contenu.append(tampon, lus);
+    return contenu;
+}
+
+// Waits, serving this thread's windows, until the service's file holds `attendu`, read once every quarter second:
+// Wine refuses to replace a file another handle holds open, whatever it shares, so a test reading it in a tight loop
+// would make the service lose the very change it waits for.
+bool AttendFichierService(const std::string &chemin, const std::string &attendu, DWORD delaiMs)
+{
+    const ULONGLONG debut = ::GetTickCount64();
+    for (;;) {
+        Pompe(250);
+        if (LitFichierService(chemin) == attendu)
+            return true;
+        if (::GetTickCount64() - debut > delaiMs)
+            return false;
+    }
+}
+
+// The service's process as the Service Control Manager names it: the pid every console checks its pipe against.
+DWORD PidService()
+{
+    TEtatServiceSurveillance etat;
+    return LitEtatServiceSurveillance(etat) == 0 && etat.Etat == SERVICE_RUNNING ? etat.Pid : 0;
+}
+
+// A console window of this process on the service's real pipe, as the user's would be: real manager, real pipe name,
+// real check of the pipe's server.
+std::unique_ptr<TForm1> OuvreConsole(const std::string &liste)
+{
+    OublieQuitter();
+    auto f = std::make_unique<TForm1>(std::vector<std::string>{liste});
+    // Hidden: without a window manager, Wine waits 2 s for a shown window to be unmapped when it goes.
+    EXPECT_EQ(f->Cree(SW_HIDE), 0u);
+    return f;
+}
+
+// Looks at the service again every half second, as the console's timer does every 10 s, until it is attached.
+bool AttendAttache(TForm1 &f, DWORD delaiMs)
+{
+    const ULONGLONG debut = ::GetTickCount64();
+    while (!f.AttacheAuService()) {
+        if (::GetTickCount64() - debut > delaiMs)
+            return false;
+        f.TimerServiceTimer();
+        (void)PompeJusqua([&f] { return f.AttacheAuService(); }, 500);
+    }
+    return true;
+}
+
+struct TVueMuette : TObservateurSurveillance
+{
+    void LigneVolet(const std::string &) override {}
+    void LignesJournal(const std::vector<std::string> &) override {}
+    void LignesCreees() override {}
+    void LigneModifiee(int, uint32_t) override {}
+    void FrisesModifiees() override {}
+    void Affiche() override {}
+    void RedemarrageModifie(bool) override {}
+    void FinCycle(const TFinCycle &) override {}
+    void ArretPret() override {}
+};
+
+// A console of the test's own on the service's pipe, bytes decoded as they come on the client's thread: the rows in
+// a mirror, the journal lines, the refusal, and when each end of cycle arrived.
+struct TConsoleBrute
+{
+    TClientTuyau Client;
+    mutable std::mutex Verrou;
+    bool Rompu = false;
+    bool Illisible = false;
+    TLecteurMessages Lecteur{TSensTuyau::VersConsole};
+    TVueMuette Vue;
+    TMiroirSurveillance Miroir;
+    std::optional<TRefusTuyau> Refus;
+    std::vector<std::string> Journal;
+    std::vector<ULONGLONG> FinsCycle; // GetTickCount64 at each TFinCycleTuyau
+
+    TConsoleBrute() = default;
+    // The client's thread ends before the members its reports use.
+    ~TConsoleBrute() { (void)Client.Ferme(); }
+    TConsoleBrute(const TConsoleBrute &) = delete;
+    TConsoleBrute &operator=(const TConsoleBrute &) = delete;
+
+    // Connected to the service's pipe, its server checked against the service's pid; no hello sent.
+    [[nodiscard]] uint32_t Connecte()
+    {
+        TRappelsTuyau rappels;
+        rappels.SurOctets = [this](std::string octets) { Recoit(octets); };
+        rappels.SurRupture = [this](uint32_t) {
+            const std::lock_guard<std::mutex> garde(Verrou);
+            Rompu = true;
+        };
+        return Client.Connecte(NomTuyauSurveillance, PidService(), std::move(rappels));
+    }
+    // Connected, hello sent, and the snapshot whole, within delaiMs.
+    [[nodiscard]] bool Attache(DWORD delaiMs)
+    {
+        if (Connecte() != 0 || Client.Envoie(Trame(TBonjourConsoleTuyau{})) != 0)
+            return false;
+        return Attend([this] { return Etape() == TMiroirSurveillance::TEtape::Attache; }, delaiMs);
+    }
+    void Recoit(const std::string &octets)
+    {
+        const ULONGLONG maintenant = ::GetTickCount64();
+        const std::lock_guard<std::mutex> garde(Verrou);
+        std::span<const uint8_t> reste(reinterpret_cast<const uint8_t *>(octets.data()), octets.size());
+        while (!reste.empty() && !Illisible) {
+            TMessageTuyau message;
+            const TLecteurTrames::TLecture lu = Lecteur.Prend(reste, message);
+            if (lu == TLecteurTrames::TLecture::Incomplet)
+                break;
+            if (lu == TLecteurTrames::TLecture::Erreur) {
+                Illisible = true;
+                break;
+            }
+            if (const auto *r = std::get_if<TRefusTuyau>(&message)) {
+                Refus = *r;
+                continue;
+            }
+            if (std::holds_alternative<TAccueilTuyau>(message) || std::holds_alternative<TAccuseTuyau>(message))
+                continue;
+            if (std::holds_alternative<TFinCycleTuyau>(message))
+                FinsCycle.push_back(maintenant);
+            if (const auto *j = std::get_if<TLignesJournalTuyau>(&message))
+                Journal.insert(Journal.end(), j->Lignes.begin(), j->Lignes.end());
+            if (Miroir.Applique(message, Vue) != 0)
+                Illisible = true;
+        }
+    }
+    [[nodiscard]] TMiroirSurveillance::TEtape Etape() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return Miroir.Etape();
+    }
+    [[nodiscard]] std::vector<TLigneVue> Lignes() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return LignesDe(Miroir);
+    }
+    [[nodiscard]] bool EstRompu() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return Rompu;
+    }
+    [[nodiscard]] bool EstIllisible() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return Illisible;
+    }
+    [[nodiscard]] std::optional<TRefusTuyau> RefusRecu() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return Refus;
+    }
+    [[nodiscard]] std::vector<ULONGLONG> Fins() const
+    {
+        const std::lock_guard<std::mutex> garde(Verrou);
+        return FinsCycle;
+    }
+};
+
+// The intervals between consecutive ends of cycle from the index `depuis` on, in ms.
+std::vector<ULONGLONG> Intervalles(const std::vector<ULONGLONG> &fins, size_t depuis)
+{
+    std::vector<ULONGLONG> ecarts;
+    for (size_t i = std::max<size_t>(depuis, 1); i < fins.size(); ++i)
+        ecarts.push_back(fins[i] - fins[i - 1]);
+    return ecarts;
+}
+
+// Asks the manager to stop or start the service and waits for the state that follows; false on a refusal or when
+// the state did not come within delaiMs.
+bool PiloteService(bool demarrer, DWORD delaiMs = 60000)
+{
+    THandleService gestionnaire(::OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT));
+    THandleService service(::OpenServiceA(gestionnaire.get(), NomServiceSurveillance,
+                                          SERVICE_START | SERVICE_STOP | SERVICE_QUERY_STATUS));
+    if (!service) {
+        ADD_FAILURE() << "OpenService " << ::GetLastError();
+        return false;
+    }
+    SERVICE_STATUS statut{};
+    if (demarrer ? !::StartServiceA(service.get(), 0, nullptr)
+                 : !::ControlService(service.get(), SERVICE_CONTROL_STOP, &statut)) {
+        ADD_FAILURE() << (demarrer ? "StartService " : "ControlService ") << ::GetLastError();
+        return false;
+    }
+    const DWORD attendu = demarrer ? SERVICE_RUNNING : SERVICE_STOPPED;
+    return Attend([attendu] { return EtatService() == attendu; }, delaiMs);
+}
+
 void RetireService()
 {
     if (!ServiceInstalle())
@@ -244,6 +523,9 @@ class BoutEnBoutService : public ::testing::Test
     }
     static void TearDownTestSuite()
     {
+        ConsoleA.reset();
+        ConsoleB.reset();
+        Brute.reset();
         // Never a service left behind in this prefix, whatever happened.
         RetireService();
         for (TPointService *p : {PointRepond, PointMuet1, PointMuet2})
@@ -273,6 +555,18 @@ class BoutEnBoutService : public ::testing::Test
         return trouvee;
     }
 
+    // The log's lines from the last start line on: what the service running now journaled.
+    static std::vector<std::string> LignesDepuisDernierDebut()
+    {
+        std::vector<std::string> log = LignesLogService();
+        for (size_t i = log.size(); i-- > 0;)
+            if (log[i].find(A("Début de la surveillance : ")) != std::string::npos)
+                return {log.begin() + static_cast<std::ptrdiff_t>(i), log.end()};
+        return {};
+    }
+    static std::string FichierRedemarrage() { return Dossier + "\\VavovirudEzedivu-redemarrage.txt"; }
+    static std::string Redemarrage() { return LitFichierService(FichierRedemarrage()); }
+
     static std::string Dossier;   // the service's
     static std::string Personnel; // the installing user's
     static std::string Travail;   // scratch
@@ -285,6 +579,10 @@ class BoutEnBoutService : public ::testing::Test
     static bool EnMarche;
     static bool Arrete;
     static ULONGLONG AvantDemarrage; // GetTickCount64 before the installation started the service
+    // Two consoles and a console of the test's own, attached to the service from the first of the pipe's tests on.
+    static std::unique_ptr<TForm1> ConsoleA;
+    static std::unique_ptr<TForm1> ConsoleB;
+    static std::unique_ptr<TConsoleBrute> Brute;
 };
 std::string BoutEnBoutService::Dossier;
 std::string BoutEnBoutService::Personnel;
@@ -297,6 +595,9 @@ TPointService *BoutEnBoutService::PointMuet2 = nullptr;
 bool BoutEnBoutService::EnMarche = false;
 bool BoutEnBoutService::Arrete = false;
 ULONGLONG BoutEnBoutService::AvantDemarrage = 0;
+std::unique_ptr<TForm1> BoutEnBoutService::ConsoleA;
+std::unique_ptr<TForm1> BoutEnBoutService::ConsoleB;
+std::unique_ptr<TConsoleBrute> BoutEnBoutService::Brute;
 
 TEST_F(BoutEnBoutService, InstalleSousSonNomReelEtDemarre)
 {
@@ -412,6 +713,175 @@ TEST_F(BoutEnBoutService, UneConsoleACoteNeSurveillePasEtNeSauvePasDeSelection)
     EXPECT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
+// Two console windows of this process attach to the real service through its pipe, checked against the pid the manager
+// gives: their rows are the service's, as a console of the test's own decodes them from the same pipe.
+TEST_F(BoutEnBoutService, DeuxConsolesAttacheesMontrentLesLignesDuService)
+{
+    ASSERT_TRUE(EnMarche) << "the service did not start";
+    ASSERT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
+    Brute = std::make_unique<TConsoleBrute>();
+    ASSERT_TRUE(Brute->Attache(30000)) << "no snapshot on the service's pipe";
+    ConsoleA = OuvreConsole(Liste);
+    ConsoleB = OuvreConsole(Liste);
+    TForm1 &a = *ConsoleA;
+    TForm1 &b = *ConsoleB;
+    ASSERT_TRUE(PompeJusqua([&] { return a.AttacheAuService() && b.AttacheAuService(); }, 30000))
+        << ::testing::PrintToString(Volet(a));
+    EXPECT_EQ(a.Surveillance, nullptr);
+    EXPECT_EQ(b.Surveillance, nullptr);
+    // A cycle may end between two snapshots: the three views are compared once the live changes have reached all.
+    (void)PompeJusqua([&] { return LignesDe(a) == Brute->Lignes() && LignesDe(b) == Brute->Lignes(); }, 20000);
+    const std::vector<TLigneVue> lignes = Brute->Lignes();
+    EXPECT_EQ(LignesDe(a), lignes);
+    EXPECT_EQ(LignesDe(b), lignes);
+    ASSERT_EQ(lignes.size(), 5u);
+    const std::string noms[] = {Refuse, Repond, Decoche, Muet1, Muet2};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(lignes[i].Nom, noms[i]) << i;
+        EXPECT_EQ(lignes[i].Coche, i != 2) << i;
+    }
+    EXPECT_EQ(lignes[0].Image, TRepereLignes::ImageErreur);
+    EXPECT_EQ(lignes[1].Image, TRepereLignes::ImageOk);
+    EXPECT_EQ(lignes[2].Image, TRepereLignes::ImageNonCoche);
+    for (TForm1 *f : {&a, &b}) {
+        EXPECT_EQ(f->StatusBar1.Texte(0), A("Service affiché, compte LocalSystem"));
+        EXPECT_TRUE(f->CheckBoxRedemarrer.Cochee());
+        EXPECT_TRUE(::IsWindowEnabled(f->ButtonToutCocher.Handle()));
+        // The pane's tail: the refusing server's failures, journaled by the service before the console came.
+        EXPECT_GE(Compte(Volet(*f), Refuse + A("    [")), 1u) << ::testing::PrintToString(Volet(*f));
+    }
+}
+
+// A row unticked and the restart switch turned off in one console: the service applies both, saves its selection
+// and its switch at once, journals who asked, and the other console follows; both are then put back.
+TEST_F(BoutEnBoutService, LesActionsDUneConsoleAtteignentLeServiceEtLAutreConsole)
+{
+    ASSERT_TRUE(ConsoleA && ConsoleB && ConsoleA->AttacheAuService() && ConsoleB->AttacheAuService())
+        << "the consoles are not attached";
+    TForm1 &a = *ConsoleA;
+    TForm1 &b = *ConsoleB;
+    const std::string selection = Dossier + "\\" + NomFichierSelectionService;
+    ASSERT_EQ(LitFichierService(selection), Selection);
+    const size_t debut = LignesLogService().size();
+
+    a.ListViewServeurs.DefinitCoche(1, false);
+    EXPECT_TRUE(AttendFichierService(selection, Refuse + "\r\n" + Muet1 + "\r\n" + Muet2 + "\r\n", 10000))
+        << LitFichierService(selection);
+    const std::string decoche = A("Serveur ") + Repond + A(" décoché depuis la console de ");
+    const int ligne = AttendLigne(decoche, 10000, static_cast<int>(debut));
+    ASSERT_GE(ligne, 0) << ::testing::PrintToString(LignesLogService());
+    EXPECT_THAT(LignesLogService()[static_cast<size_t>(ligne)], ::testing::Not(HasSubstr(A("compte inconnu"))));
+    EXPECT_TRUE(PompeJusqua([&] { return !b.ListViewServeurs.Coche(1) && !Brute->Lignes()[1].Coche; }, 10000));
+
+    a.CheckBoxRedemarrer.DefinitCochee(false);
+    a.CheckBoxRedemarrerClick();
+    EXPECT_TRUE(AttendFichierService(FichierRedemarrage(), "0\r\n", 10000)) << Redemarrage();
+    EXPECT_GE(AttendLigne(A("Redémarrage du service désactivé depuis la console de "), 10000, static_cast<int>(debut)),
+              0);
+    EXPECT_TRUE(PompeJusqua([&] { return !b.CheckBoxRedemarrer.Cochee(); }, 10000));
+
+    // Back as the later tests expect them: the restart of the refusing server is due soon.
+    a.CheckBoxRedemarrer.DefinitCochee(true);
+    a.CheckBoxRedemarrerClick();
+    EXPECT_TRUE(AttendFichierService(FichierRedemarrage(), "1\r\n", 10000)) << Redemarrage();
+    b.ListViewServeurs.DefinitCoche(1, true);
+    EXPECT_TRUE(AttendFichierService(selection, Selection, 10000))
+        << LitFichierService(selection) << ::testing::PrintToString(Volet(b));
+    EXPECT_TRUE(PompeJusqua([&] { return a.ListViewServeurs.Coche(1) && b.CheckBoxRedemarrer.Cochee(); }, 10000));
+}
+
+// What the service journals reaches every console attached: the lines of the actions above, once each, in both panes
+// and in the raw console's.
+TEST_F(BoutEnBoutService, UneLigneDuJournalDuServiceParaitDansLesDeuxConsoles)
+{
+    ASSERT_TRUE(ConsoleA && ConsoleB) << "the consoles are not there";
+    const std::string decoche = A("Serveur ") + Repond + A(" décoché depuis la console de ");
+    const std::string desactive = A("Redémarrage du service désactivé depuis la console de ");
+    ASSERT_EQ(Compte(LignesLogService(), decoche), 1u);
+    for (TForm1 *f : {ConsoleA.get(), ConsoleB.get()}) {
+        EXPECT_TRUE(
+            PompeJusqua([&] { return Compte(Volet(*f), decoche) == 1 && Compte(Volet(*f), desactive) == 1; }, 10000))
+            << ::testing::PrintToString(Volet(*f));
+    }
+    std::vector<std::string> journal;
+    {
+        const std::lock_guard<std::mutex> garde(Brute->Verrou);
+        journal = Brute->Journal;
+    }
+    EXPECT_EQ(Compte(journal, decoche), 1u);
+    EXPECT_EQ(Compte(journal, desactive), 1u);
+    ConsoleA.reset();
+    ConsoleB.reset();
+    Pompe(200);
+}
+
+// A console that sends garbage is dropped at once; one that says hello and never reads stays without holding the
+// watch back: the cycles keep their pace at a console that reads well.
+TEST_F(BoutEnBoutService, UneConsoleQuiEcritNImporteQuoiOuNeLitPasNeRetientPasLeService)
+{
+    ASSERT_TRUE(Brute && Brute->Etape() == TMiroirSurveillance::TEtape::Attache) << "the raw console is not attached";
+    const size_t avant = Brute->Fins().size();
+    ASSERT_TRUE(Attend([&] { return Brute->Fins().size() >= std::max<size_t>(avant, 3); }, 90000))
+        << "no cycle's end reached the console";
+    const size_t debutMuette = Brute->Fins().size();
+
+    TConsoleBrute bavarde;
+    ASSERT_EQ(bavarde.Connecte(), 0u);
+    ASSERT_EQ(bavarde.Client.Envoie("n'importe quoi, pas une trame"), 0u);
+    EXPECT_TRUE(Attend([&] { return bavarde.EstRompu(); }, 10000));
+    const std::string etrangers =
+        A(" (processus ") + std::to_string(::GetCurrentProcessId()) + A(") déconnectée : octets étrangers au tuyau");
+    EXPECT_GE(AttendLigne(etrangers, 10000), 0) << ::testing::PrintToString(LignesLogService());
+
+    THandleFichier muette(
+        ::CreateFileA(NomTuyauSurveillance, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(muette) << ::GetLastError();
+    const std::string bonjour = Trame(TBonjourConsoleTuyau{});
+    DWORD ecrits = 0;
+    ASSERT_TRUE(::WriteFile(muette.get(), bonjour.data(), static_cast<DWORD>(bonjour.size()), &ecrits, nullptr))
+        << ::GetLastError();
+    // Its snapshot stays unread in the pipe, then every live change after it.
+    ASSERT_TRUE(Attend([&] { return Brute->Fins().size() >= debutMuette + 2; }, 90000))
+        << "the cycles stopped once a console no longer read";
+    const std::vector<ULONGLONG> fins = Brute->Fins();
+    std::cout << "Ends of cycle at the reading console, intervals in ms: before "
+              << ::testing::PrintToString(Intervalles(
+                     std::vector<ULONGLONG>(fins.begin(), fins.begin() + static_cast<std::ptrdiff_t>(debutMuette)), 0))
+              << ", while a console never reads " << ::testing::PrintToString(Intervalles(fins, debutMuette)) << "\n";
+    EXPECT_FALSE(Brute->EstRompu());
+    EXPECT_FALSE(Brute->EstIllisible());
+    EXPECT_EQ(Brute->Etape(), TMiroirSurveillance::TEtape::Attache);
+    EXPECT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// A console speaking another version gets the refusal that says so, and the service's log names it.
+TEST_F(BoutEnBoutService, UneConsoleDUneAutreVersionEstRefusee)
+{
+    ASSERT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
+    TConsoleBrute autre;
+    ASSERT_EQ(autre.Connecte(), 0u);
+    std::string bonjour = "VETU";
+    const auto u16 = [](std::string &s, uint16_t v) {
+        s += static_cast<char>(v & 0xff);
+        s += static_cast<char>(v >> 8);
+    };
+    u16(bonjour, VersionTuyau + 1);
+    u16(bonjour, static_cast<uint16_t>(TTypeTuyau::BonjourConsole));
+    u16(bonjour, 2);
+    u16(bonjour, 0);
+    u16(bonjour, VersionTuyau + 1);
+    ASSERT_EQ(autre.Client.Envoie(bonjour), 0u);
+    ASSERT_TRUE(Attend([&] { return autre.RefusRecu().has_value(); }, 10000)) << "no refusal";
+    EXPECT_EQ(autre.RefusRecu()->Raison, TRaisonRefus::AutreVersion);
+    EXPECT_EQ(autre.RefusRecu()->Version, VersionTuyau);
+    EXPECT_NE(autre.Etape(), TMiroirSurveillance::TEtape::Attache);
+    EXPECT_TRUE(Attend([&] { return autre.EstRompu(); }, 10000)) << "the service kept the pipe open";
+    EXPECT_GE(AttendLigne(A(" (processus ") + std::to_string(::GetCurrentProcessId()) + A(") refusée : autre version"),
+                          10000),
+              0)
+        << ::testing::PrintToString(LignesLogService());
+}
+
 // More than 120 s into its failure the refusing server is restarted; the attempt's result comes at a later cycle.
 // Under Wine any machine name opens this computer's manager, where Zarazururaz is not installed: the result is
 // then an error.
@@ -446,13 +916,89 @@ TEST_F(BoutEnBoutService, RedemarreUnServeurInjoignablePlusDe120Secondes)
     EXPECT_EQ(Compte(log, A("] Tente le redémarrage du service")), 1u) << "one attempt: the next comes 180 s later";
 }
 
+// The service stopped through the manager under an attached console: the console says so and keeps the rows with the
+// question mark; the service started again, the console attaches by itself at its next look, the rows the service's.
+TEST_F(BoutEnBoutService, ArreteEtRedemarreLaConsoleLeDitPuisSeRattache)
+{
+    ASSERT_TRUE(EnMarche) << "the service did not start";
+    ASSERT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
+    std::unique_ptr<TForm1> console = OuvreConsole(Liste);
+    TForm1 &f = *console;
+    ASSERT_TRUE(PompeJusqua([&f] { return f.AttacheAuService(); }, 30000)) << ::testing::PrintToString(Volet(f));
+    ASSERT_EQ(f.ListViewServeurs.NombreLignes(), 5);
+
+    ASSERT_TRUE(PiloteService(false)) << "still " << EtatService() << " after the stop";
+    EXPECT_TRUE(PompeJusqua([&f] { return !f.AttacheAuService(); }, 10000));
+    Pompe(200);
+    EXPECT_EQ(Compte(Volet(f), A("Service de surveillance : liaison perdue (service arrêté ou redémarré)")), 1u)
+        << ::testing::PrintToString(Volet(f));
+    ASSERT_EQ(f.ListViewServeurs.NombreLignes(), 5);
+    EXPECT_EQ(f.ListViewServeurs.Texte(0, TRepereLignes::ColonneNom), Refuse);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(f.ListViewServeurs.Image(i), TRepereLignes::ImageEnCours) << i;
+    EXPECT_THAT(f.StatusBar1.Texte(0), ::testing::StartsWith(A("Service arrêté — état du ")));
+
+    ASSERT_TRUE(PiloteService(true)) << "still " << EtatService() << " after the start";
+    ASSERT_TRUE(AttendAttache(f, 60000)) << ::testing::PrintToString(Volet(f));
+    TConsoleBrute brute;
+    ASSERT_TRUE(brute.Attache(30000));
+    // The new service's first cycle may still be running: both follow it to the same rows.
+    EXPECT_TRUE(PompeJusqua(
+        [&] {
+            const std::vector<TLigneVue> l = brute.Lignes();
+            return LignesDe(f) == l && l.size() == 5 && l[0].Image == TRepereLignes::ImageErreur &&
+                   l[1].Image == TRepereLignes::ImageOk;
+        },
+        60000))
+        << ::testing::PrintToString(LignesDe(f)) << "\n"
+        << ::testing::PrintToString(brute.Lignes());
+    EXPECT_EQ(f.StatusBar1.Texte(0), A("Service affiché, compte LocalSystem"));
+    EXPECT_EQ(Compte(Volet(f), A("liaison perdue")), 1u);
+}
+
+// While the service is stopped another program takes its pipe's name, holding its only instance: the service starts
+// without a pipe and says so, and a console refuses the pipe, whose server is not the service's process. The name
+// released, the service is started again with its pipe for the later tests.
+TEST_F(BoutEnBoutService, UnTuyauQueLeServiceNeTientPasEstRefuse)
+{
+    ASSERT_TRUE(EnMarche) << "the service did not start";
+    ASSERT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
+    ASSERT_TRUE(PiloteService(false)) << "still " << EtatService() << " after the stop";
+    THandleFichier usurpateur(
+        ::CreateNamedPipeA(NomTuyauSurveillance, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(usurpateur) << ::GetLastError();
+    const size_t debut = LignesLogService().size();
+    ASSERT_TRUE(PiloteService(true)) << "still " << EtatService() << " after the start";
+    EXPECT_GE(AttendLigne(A("Tuyau des consoles non ouvert ("), 30000, static_cast<int>(debut)), 0)
+        << ::testing::PrintToString(LignesLogService());
+    EXPECT_GE(AttendLigne(A(") : aucune console ne montrera ce service."), 1000, static_cast<int>(debut)), 0);
+
+    std::unique_ptr<TForm1> console = OuvreConsole(Liste);
+    TForm1 &f = *console;
+    const std::string refus = A(" n'est pas tenu par le service (processus ") + std::to_string(PidService());
+    EXPECT_TRUE(PompeJusqua([&] { return Compte(Volet(f), refus) == 1; }, 15000)) << ::testing::PrintToString(Volet(f));
+    // Looked at again: the same refusal, not told twice, and nothing shown.
+    f.TimerServiceTimer();
+    Pompe(300);
+    EXPECT_EQ(Compte(Volet(f), refus), 1u);
+    EXPECT_FALSE(f.AttacheAuService());
+    EXPECT_EQ(f.ListViewServeurs.NombreLignes(), 0);
+    console.reset();
+    usurpateur.reset();
+
+    ASSERT_TRUE(PiloteService(false)) << "still " << EtatService() << " after the stop";
+    ASSERT_TRUE(PiloteService(true)) << "still " << EtatService() << " after the start";
+    TConsoleBrute brute;
+    EXPECT_TRUE(Attend([&] { return brute.Attache(2000); }, 30000)) << "the service's pipe did not come back";
+}
+
 // Stopped through the manager while replies are awaited from the silent servers: the watch ends as a session's end
 // ends the console's.
 TEST_F(BoutEnBoutService, SArreteParLeGestionnairePendantQueDesReponsesSontAttendues)
 {
     ASSERT_TRUE(EnMarche) << "the service did not start";
     ASSERT_EQ(EtatService(), static_cast<DWORD>(SERVICE_RUNNING));
-    ASSERT_EQ(Compte(LignesLogService(), A("Fin de la surveillance : ")), 0u);
+    ASSERT_EQ(Compte(LignesDepuisDernierDebut(), A("Fin de la surveillance : ")), 0u);
     // A request has just reached a silent server: its reply is awaited for the next 15 s.
     const uint32_t demandes = PointMuet1->NombreDemandes();
     ASSERT_TRUE(Attend([&] { return PointMuet1->NombreDemandes() > demandes; }, 60000))
@@ -469,30 +1015,36 @@ TEST_F(BoutEnBoutService, SArreteParLeGestionnairePendantQueDesReponsesSontAtten
     ASSERT_TRUE(::QueryServiceStatus(service.get(), &statut)) << ::GetLastError();
     EXPECT_EQ(statut.dwWin32ExitCode, 0u);
 
-    const std::vector<std::string> log = LignesLogService();
+    const std::vector<std::string> log = LignesDepuisDernierDebut();
     EXPECT_EQ(Compte(log, A("Fin de la surveillance : ")), 1u);
     ASSERT_FALSE(log.empty());
     EXPECT_THAT(log.back(), HasSubstr(A("Fin de la surveillance : ")));
-    // The refusing server's episode, still open, in the history once: no end, its first code, the attempt made.
+    // The refusing server's episode, still open at each stop of the service (the earlier tests stopped it too), in
+    // the history once per stop: no end, its first code; the first one, the one of the restart above, with the
+    // attempt made.
     std::vector<std::string> episodes;
     for (const std::string &l : LignesCrLf(LitFichier(Dossier + "\\" + NomFichierHistoriqueService)))
         if (l.rfind(Refuse + ";", 0) == 0)
             episodes.push_back(l);
-    ASSERT_EQ(episodes.size(), 1u) << ::testing::PrintToString(episodes);
-    std::vector<std::string> champs;
-    for (size_t debut = 0, fin;; debut = fin + 1) {
-        fin = episodes[0].find(';', debut);
-        champs.push_back(episodes[0].substr(debut, fin == std::string::npos ? std::string::npos : fin - debut));
-        if (fin == std::string::npos)
-            break;
+    ASSERT_GE(episodes.size(), 1u) << ::testing::PrintToString(episodes);
+    for (size_t e = 0; e < episodes.size(); ++e) {
+        std::vector<std::string> champs;
+        for (size_t debut = 0, fin;; debut = fin + 1) {
+            fin = episodes[e].find(';', debut);
+            champs.push_back(episodes[e].substr(debut, fin == std::string::npos ? std::string::npos : fin - debut));
+            if (fin == std::string::npos)
+                break;
+        }
+        ASSERT_GE(champs.size(), 8u) << episodes[e];
+        EXPECT_EQ(champs[2], "") << episodes[e];
+        EXPECT_EQ(champs[4], "10061") << episodes[e];
+        if (e == 0) {
+            EXPECT_EQ(champs[champs.size() - 2], "1") << episodes[e];
+        }
     }
-    ASSERT_GE(champs.size(), 8u) << episodes[0];
-    EXPECT_EQ(champs[2], "") << episodes[0];
-    EXPECT_EQ(champs[4], "10061") << episodes[0];
-    EXPECT_EQ(champs[champs.size() - 2], "1") << episodes[0];
-    // The selection saved as it was copied; the restart switch, never changed, was never written.
+    // The selection as it was copied, a console's change undone; the restart switch as a console turned it back on.
     EXPECT_EQ(LitFichier(Dossier + "\\" + NomFichierSelectionService), Selection);
-    EXPECT_FALSE(FichierPresent(Dossier + "\\VavovirudEzedivu-redemarrage.txt"));
+    EXPECT_EQ(Redemarrage(), "1\r\n");
 }
 
 TEST_F(BoutEnBoutService, LOutilLeDesinstalleEtGardeSonDossier)
