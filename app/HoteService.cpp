@@ -293,6 +293,8 @@ void THoteService::FinCycle(const TFinCycle &fin)
         Consoles->FinCycle(fin);
     if (!TuyauOuvert)
         OuvreTuyau();
+    if (RedemarrageEnAttente)
+        EcritRedemarrage(RedemarrageActif);
 }
 
 void THoteService::ArretPret()
@@ -312,10 +314,15 @@ void THoteService::RedemarrageModifie(bool actif)
 {
     if (Consoles)
         Consoles->RedemarrageModifie(actif);
+    EcritRedemarrage(actif);
+}
+
+void THoteService::EcritRedemarrage(bool actif)
+{
     if (!GardeRedemarrage || Dossier.empty())
         return;
-    // Lost without a message when it cannot be written: the previous file then stays whole.
-    (void)RemplaceFichier(Dossier + "\\" + NomFichierRedemarrage, actif ? "1\r\n" : "0\r\n");
+    // Held by another program: the previous file stays whole, and the switch is written again at each cycle's end.
+    RedemarrageEnAttente = RemplaceFichier(Dossier + "\\" + NomFichierRedemarrage, actif ? "1\r\n" : "0\r\n") != 0;
 }
 
 LRESULT THoteService::GereMessage(UINT message, WPARAM wParam, LPARAM lParam)

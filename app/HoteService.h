@@ -102,6 +102,8 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     std::atomic<HWND> FenetreHote{nullptr};
     // The restart switch's changes are kept only once the watch has started with the one kept before.
     bool GardeRedemarrage = false;
+    bool RedemarrageEnAttente = false;
+    void EcritRedemarrage(bool actif);
     // While a stop is pending, a thread reports its checkpoints.
     THandle FinPointsControle;
     THandle FilPointsControle;

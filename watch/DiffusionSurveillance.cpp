@@ -300,16 +300,16 @@ uint32_t TDiffusionSurveillance::Execute(const TActionTuyau &action, const std::
                                     depuis);
         Surveillance.CocheLigne(ligne, action.Genre == TGenreAction::Coche);
         // A console's change outlives a crash of the service: kept at once, not only at its stop.
-        Surveillance.SauveSelection();
+        SauveSelection();
         return 0;
     case TGenreAction::ToutCocher:
         Surveillance.ToutCocher();
-        Surveillance.SauveSelection();
+        SauveSelection();
         return 0;
     case TGenreAction::RienCocher:
         Surveillance.Journalise(TexteAnsi("Tous les serveurs décochés") + depuis);
         Surveillance.RienCocher();
-        Surveillance.SauveSelection();
+        SauveSelection();
         return 0;
     case TGenreAction::RedemarrageActif:
     case TGenreAction::RedemarrageInactif:
@@ -463,8 +463,31 @@ void TDiffusionSurveillance::RedemarrageModifie(bool actif) noexcept
     }
 }
 
+void TDiffusionSurveillance::SauveSelection()
+{
+    const uint32_t code = Surveillance.SauveSelection();
+    if (code == 0) {
+        SelectionEnAttente = false;
+        return;
+    }
+    // Held by another program (a backup, an antivirus): the change stays in the watch and is written later.
+    if (!SelectionEnAttente) {
+        const std::string texte = TexteErreurSysteme(code);
+        Surveillance.Journalise(TexteAnsi("Sélection non enregistrée (") +
+                                (texte.empty() ? "Erreur " + std::to_string(code) : texte) +
+                                TexteAnsi(") : nouvel essai à la fin de chaque cycle"));
+    }
+    SelectionEnAttente = true;
+}
+
 void TDiffusionSurveillance::FinCycle(const TFinCycle &fin) noexcept
 {
+    if (SelectionEnAttente) {
+        try {
+            SauveSelection();
+        } catch (const std::exception &) {
+        }
+    }
     if (Pretes.empty())
         return;
     try {

@@ -88,6 +88,8 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     [[nodiscard]] uint32_t Execute(const TActionTuyau &action, const std::string &compte);
     // Keeps the lines in the tail, dropping its oldest ones past the bound.
     void GardeQueue(const std::vector<std::string> &lignes);
+    // The selection saved after a console's change; one that cannot be written is tried again at each cycle's end.
+    void SauveSelection();
     // Live bytes to every console that has its snapshot.
     void EnvoiePretes(const std::vector<uint8_t> &octets) noexcept;
     [[nodiscard]] TLigneTuyau LigneActuelle(int ligne) const;
@@ -105,5 +107,6 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     std::set<uint32_t> Pretes;
     std::deque<std::string> Queue;
     size_t CaracteresQueue = 0;
+    bool SelectionEnAttente = false;
     TServeurTuyau Serveur;
 };

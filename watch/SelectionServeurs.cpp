@@ -82,15 +82,15 @@ void TSurveillance::CocheServeurParmi(const std::vector<std::string> &libelles, 
     }
 }
 
-void TSurveillance::SauveSelection()
+uint32_t TSurveillance::SauveSelection()
 {
     if (FichierSelection.empty())
-        return;
+        return 0;
     std::vector<std::string> noms;
     const int n = NombreLignes();
     for (int ligne = 0; ligne < n; ++ligne)
         if (Ligne(ligne).Coche)
             noms.push_back(Texte(ligne, ColonneNom));
-    // A selection that cannot be written is lost without a message; the previous file then stays whole.
-    (void)RemplaceFichier(FichierSelection, EcritLignesSelection(noms));
+    // At a close, a selection that cannot be written is lost without a message; the previous file then stays whole.
+    return RemplaceFichier(FichierSelection, EcritLignesSelection(noms));
 }

@@ -101,7 +101,8 @@ class TSurveillance : public TUiFenetre, public TRepereLignes
     [[nodiscard]] std::vector<std::string> LibellesLignes() const;
     // Checks the first row whose caption (among those given, in row order) matches the name.
     void CocheServeurParmi(const std::vector<std::string> &libelles, const std::string &nom);
-    void SauveSelection();
+    // 0, or why the file could not be written (the previous one then stays whole).
+    uint32_t SauveSelection();
 
     // The strips' grain (with /frise); each row's strip is kept by its monitor.
     [[nodiscard]] const std::optional<TEchelleFrise> &EchelleFrise() const noexcept { return Frise; }

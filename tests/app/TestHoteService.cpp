@@ -410,6 +410,7 @@ struct TConsoleEssai
 TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
 {
     const std::string nom = "\\\\.\\pipe\\VavovirudEzedivu-essai-hote-" + std::to_string(::GetCurrentProcessId());
+    TSurveillance::PeriodeCycleMs = 300;
     EcritDomaines({"127.0.41.6"});
     const std::string maintenance = Dossier + "\\maintenance.txt";
     Lance({"/maintenance:" + maintenance, Domaines()}, nom);
@@ -452,6 +453,30 @@ TEST_F(TestHoteService, LesConsolesVoientLeServiceDepuisSonDemarrage)
     const std::string log = Lit(Log());
     EXPECT_NE(log.find(A("Maintenance de 127.0.41.6 pour 60 min demandée depuis la console de ")), std::string::npos);
     EXPECT_EQ(log.find(A("depuis la console de compte inconnu")), std::string::npos) << log;
+
+    // The selection and the switch while another program holds their files: the change is kept, said once, and
+    // written at a cycle's end once the files are free.
+    const std::string selection = Dossier + "\\VavovirudEzedivu.dat";
+    const std::string interrupteur = Dossier + "\\" + THoteService::NomFichierRedemarrage;
+    std::ofstream(interrupteur, std::ios::binary) << "1\r\n";
+    {
+        const THandleFichier tenuSelection(::CreateFileA(selection.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                         OPEN_EXISTING, 0, nullptr));
+        const THandleFichier tenuInterrupteur(::CreateFileA(interrupteur.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                            nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(tenuSelection);
+        ASSERT_TRUE(tenuInterrupteur);
+        console.Messages.clear();
+        ASSERT_EQ(console.Envoie(TActionTuyau{3, TGenreAction::Coche, 0, 0}), 0u);
+        ASSERT_EQ(console.Envoie(TActionTuyau{4, TGenreAction::RedemarrageInactif, 0, 0}), 0u);
+        ASSERT_TRUE(Attend([&] { return Compte(Lit(Log()), A("Redémarrage du service désactivé")) == 1; }, 10000));
+        ::Sleep(1000); // cycles pass while the files are held
+        EXPECT_EQ(Compte(Lit(Log()), A("Sélection non enregistrée (")), 1u);
+        EXPECT_EQ(Lit(selection), "");
+        EXPECT_EQ(Lit(interrupteur), "1\r\n");
+    }
+    EXPECT_TRUE(Attend([&] { return Lit(selection) == "127.0.41.6\r\n" && Lit(interrupteur) == "0\r\n"; }, 10000))
+        << Lit(selection) << Lit(interrupteur);
 
     Hote->DemandeArret();
     ASSERT_TRUE(Termine());
