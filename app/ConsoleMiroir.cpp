@@ -8,10 +8,30 @@
 #include "common/Textes.h"
 #include "platform/AppelsDifferes.h"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
 #include <new>
 
+// What the pipe's thread hands the window: bytes gathered until the window takes them, with one call posted at a time
+// whatever their pace (a window that lags never fills its thread's queue, and no byte is dropped by a refused post).
+struct TForm1::TEntreeService
+{
+    std::mutex Verrou;
+    std::string Octets;
+    bool Annonce = false;  // a call to take them is posted
+    bool Rompue = false;   // the pipe broke once the bytes are taken
+    uint32_t Raison = 0;
+    bool Debordee = false; // the window lagged past the bound: the link is to be taken afresh
+};
+
 namespace {
+// Bytes from the service that a lagging window may hold before the link is taken afresh (a snapshot of 10 000 rows
+// with their strips is a few megabytes).
+constexpr size_t BorneEntreeService = 64 * 1024 * 1024;
+// Bytes taken per turn of the window's loop: painting and input go on between turns.
+constexpr size_t TrancheEntreeService = 256 * 1024;
+
 std::string TexteErreur(uint32_t code)
 {
     const std::string texte = TexteErreurSysteme(code);
@@ -33,17 +53,42 @@ void TForm1::ConnecteService(const TEtatServiceSurveillance &etat)
     const uint32_t numero = ++NumeroLiaison;
     TRappelsTuyau rappels;
     const std::weak_ptr<char> temoin = Vivant;
-    rappels.SurOctets = [this, recepteur, numero, temoin](std::string octets) {
-        (void)PosteAppel(recepteur, [this, numero, temoin, octets = std::move(octets)] {
+    std::shared_ptr<TEntreeService> entree;
+    try {
+        entree = std::make_shared<TEntreeService>();
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    // Posts the call that takes the bytes, unless one is already on its way; under the lock.
+    const auto annonce = [this, recepteur, numero, temoin](TEntreeService &e) {
+        if (e.Annonce)
+            return;
+        e.Annonce = PosteAppel(recepteur, [this, numero, temoin] {
             if (temoin.lock())
-                OctetsService(numero, octets);
+                PrendEntreeService(numero);
         });
     };
-    rappels.SurRupture = [this, recepteur, numero, temoin](uint32_t raison) {
-        (void)PosteAppel(recepteur, [this, numero, temoin, raison] {
-            if (temoin.lock())
-                RuptureService(numero, raison);
-        });
+    rappels.SurOctets = [entree, annonce](std::string octets) {
+        const std::lock_guard<std::mutex> garde(entree->Verrou);
+        if (entree->Debordee)
+            return;
+        try {
+            if (entree->Octets.size() + octets.size() > BorneEntreeService)
+                entree->Debordee = true;
+            else
+                entree->Octets += octets;
+        } catch (const std::bad_alloc &) {
+            entree->Debordee = true;
+        }
+        if (entree->Debordee)
+            entree->Octets.clear();
+        annonce(*entree);
+    };
+    rappels.SurRupture = [entree, annonce](uint32_t raison) {
+        const std::lock_guard<std::mutex> garde(entree->Verrou);
+        entree->Rompue = true;
+        entree->Raison = raison;
+        annonce(*entree);
     };
     const uint32_t code = liaison->Connecte(NomTuyauService, etat.Pid, std::move(rappels), 1000);
     if (code != 0) {
@@ -69,7 +114,51 @@ void TForm1::ConnecteService(const TEtatServiceSurveillance &etat)
     }
     LecteurService.emplace(TSensTuyau::VersConsole);
     PidLiaison = etat.Pid;
+    EntreeService = std::move(entree);
     LiaisonService = std::move(liaison);
+}
+
+void TForm1::PrendEntreeService(uint32_t numero)
+{
+    if (numero != NumeroLiaison || !EntreeService)
+        return;
+    const std::shared_ptr<TEntreeService> entree = EntreeService;
+    std::string octets;
+    bool rompue = false, debordee = false;
+    uint32_t raison = 0;
+    {
+        const std::lock_guard<std::mutex> garde(entree->Verrou);
+        debordee = entree->Debordee;
+        if (entree->Octets.size() <= TrancheEntreeService) {
+            octets.swap(entree->Octets);
+        } else {
+            try {
+                octets.assign(entree->Octets, 0, TrancheEntreeService);
+                entree->Octets.erase(0, TrancheEntreeService);
+            } catch (const std::bad_alloc &) {
+                octets.swap(entree->Octets);
+            }
+        }
+        rompue = entree->Rompue && entree->Octets.empty();
+        raison = entree->Raison;
+        entree->Annonce = false;
+        // More than a turn's worth: the rest is taken at the next turn, after what else the window has to do.
+        if (!entree->Octets.empty() && !debordee) {
+            const std::weak_ptr<char> temoin = Vivant;
+            entree->Annonce = PosteAppel(RecepteurAppelsDuThread(), [this, numero, temoin] {
+                if (temoin.lock())
+                    PrendEntreeService(numero);
+            });
+        }
+    }
+    if (debordee) {
+        FinLiaison(TexteAnsi("Service de surveillance : cette console ne suit plus ce que le service envoie, "
+                             "liaison reprise"));
+        return;
+    }
+    OctetsService(numero, octets);
+    if (rompue)
+        RuptureService(numero, raison);
 }
 
 void TForm1::OctetsService(uint32_t numero, const std::string &octets)
@@ -78,6 +167,8 @@ void TForm1::OctetsService(uint32_t numero, const std::string &octets)
         return;
     std::span<const uint8_t> reste(reinterpret_cast<const uint8_t *>(octets.data()), octets.size());
     bool vues = false;
+    // The journal's lines of these bytes go to the pane in one append: an edit control takes long per append.
+    GroupeLignesService = true;
     while (!reste.empty() && LiaisonService) {
         TMessageTuyau message;
         const TLecteurTrames::TLecture lecture = LecteurService->Prend(reste, message);
@@ -85,6 +176,7 @@ void TForm1::OctetsService(uint32_t numero, const std::string &octets)
             break;
         if (lecture == TLecteurTrames::TLecture::Erreur) {
             PidSansRetour = PidLiaison;
+            GroupeLignesService = false;
             if (LecteurService->Erreur() == TErreurTuyau::Version)
                 FinLiaison(TexteAnsi("Service de surveillance : version ") +
                            std::to_string(LecteurService->VersionAnnoncee()) + TexteAnsi(" du service, ") +
@@ -96,6 +188,8 @@ void TForm1::OctetsService(uint32_t numero, const std::string &octets)
         MessageService(message);
         vues = true;
     }
+    GroupeLignesService = false;
+    VideLignesService();
     // What the bytes changed is painted once they are all applied.
     if (vues && ListViewServeurs.Handle())
         ::UpdateWindow(ListViewServeurs.Handle());
@@ -123,6 +217,7 @@ void TForm1::MessageService(const TMessageTuyau &message)
         const TActionTuyau action = trouve->second;
         ActionsEnAttente.erase(trouve);
         if (accuse->Code != 0) {
+            VideLignesService();
             Memo1.AjouteLigne(TexteAnsi("Action refusée par le service : ") + TexteAction(action, Miroir) + " (" +
                               TexteErreur(accuse->Code) + ")");
             RetablitControles();
@@ -143,6 +238,7 @@ void TForm1::MessageService(const TMessageTuyau &message)
              {ButtonToutCocher.Handle(), ButtonRienCocher.Handle(), CheckBoxRedemarrer.Handle()})
             ::EnableWindow(controle, TRUE);
         EchecLiaisonSignale = 0;
+        VideLignesService();
         Memo1.AjouteLigne(TexteAnsi("Service de surveillance affiché : ") + std::to_string(Miroir.NombreLignes()) +
                           TexteAnsi(" serveur(s)"));
     }
@@ -158,10 +254,12 @@ void TForm1::RuptureService(uint32_t numero, uint32_t raison)
 
 void TForm1::FinLiaison(const std::string &ligne)
 {
+    VideLignesService();
     if (LiaisonService)
         (void)LiaisonService->Ferme();
     LiaisonService.reset();
     LecteurService.reset();
+    EntreeService.reset();
     ++NumeroLiaison;
     if (!ligne.empty())
         Memo1.AjouteLigne(ligne);

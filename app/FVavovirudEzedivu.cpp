@@ -284,6 +284,23 @@ void TForm1::LigneVolet(const std::string &ligne)
 
 void TForm1::LignesJournal(const std::vector<std::string> &lignes)
 {
+    if (GroupeLignesService) {
+        try {
+            LignesService.insert(LignesService.end(), lignes.begin(), lignes.end());
+            return;
+        } catch (const std::bad_alloc &) {
+            VideLignesService();
+        }
+    }
+    Memo1.AjouteLignes(lignes);
+}
+
+void TForm1::VideLignesService()
+{
+    if (LignesService.empty())
+        return;
+    std::vector<std::string> lignes;
+    lignes.swap(LignesService);
     Memo1.AjouteLignes(lignes);
 }
 

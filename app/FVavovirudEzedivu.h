@@ -231,7 +231,11 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
 
     // The service's pipe: opened while the service runs, its bytes read into the mirror, the user's actions sent.
     void ConnecteService(const TEtatServiceSurveillance &etat);
+    struct TEntreeService;
+    void PrendEntreeService(uint32_t liaison);
     void OctetsService(uint32_t liaison, const std::string &octets);
+    // The service's journal lines gathered while its bytes are applied, then appended at once.
+    void VideLignesService();
     void RuptureService(uint32_t liaison, uint32_t raison);
     // The pipe closed on our side or broke: one line, the rows kept with the question-mark image.
     void FinLiaison(const std::string &ligne);
@@ -257,6 +261,9 @@ class TForm1 : public TUiFenetre, public TRepereLignes, private TObservateurSurv
     // The strip's column is in the list.
     bool FrisePrete = false;
     std::unique_ptr<TClientTuyau> LiaisonService;
+    std::shared_ptr<TEntreeService> EntreeService;
+    bool GroupeLignesService = false;
+    std::vector<std::string> LignesService;
     std::optional<TLecteurMessages> LecteurService;
     // Each opening of the pipe is numbered: bytes or a rupture of an earlier one, still queued, are ignored.
     uint32_t NumeroLiaison = 0;

@@ -69,6 +69,7 @@ struct TServeurTuyau::TClient
     TOperation Ecriture;
     std::vector<uint8_t> Tampon;
     TMorceau EnVol; // being written, from Decalage on
+    size_t EnVolVifs = 0; // of which live bytes, counted against the bound until written
     size_t Decalage = 0;
     bool Refuse = false; // beyond the limit: the refusal is written, then the pipe closes
     bool Ferme = false;  // reported gone; forgotten once no operation of it is in flight
@@ -390,9 +391,47 @@ void TServeurTuyau::LanceEcriture(TClient &client) noexcept
             conge = client.Conge;
             codeConge = client.CodeConge;
             if (!vide) {
-                client.EnVol = std::move(client.File.front());
-                client.File.pop_front();
+                // The pieces waiting go in one write, up to a pipe buffer's worth: a write per message (a row's change
+                // is a few dozen bytes) would cap what a console can take at a cycle of many thousand rows.
                 client.Decalage = 0;
+                client.EnVolVifs = 0;
+                if (client.File.size() == 1 || client.File.front().Octets->size() >= TailleTamponTuyau) {
+                    client.EnVol = std::move(client.File.front());
+                    client.File.pop_front();
+                    client.EnVolVifs = client.EnVol.HorsBorne ? 0 : client.EnVol.Octets->size();
+                } else {
+                    size_t n = 0;
+                    size_t total = 0;
+                    for (const TMorceau &m : client.File) {
+                        if (total + m.Octets->size() > TailleTamponTuyau)
+                            break;
+                        total += m.Octets->size();
+                        ++n;
+                    }
+                    std::shared_ptr<std::vector<uint8_t>> lot;
+                    try {
+                        lot = std::make_shared<std::vector<uint8_t>>();
+                        lot->reserve(total);
+                    } catch (const std::bad_alloc &) {
+                        // Short of memory: one piece at a time, as it stands.
+                        lot.reset();
+                        n = 1;
+                    }
+                    if (lot) {
+                        for (size_t i = 0; i < n; ++i) {
+                            const TMorceau &m = client.File.front();
+                            lot->insert(lot->end(), m.Octets->begin(), m.Octets->end()); // within the reserve
+                            if (!m.HorsBorne)
+                                client.EnVolVifs += m.Octets->size();
+                            client.File.pop_front();
+                        }
+                        client.EnVol = TMorceau{std::move(lot), false};
+                    } else {
+                        client.EnVol = std::move(client.File.front());
+                        client.File.pop_front();
+                        client.EnVolVifs = client.EnVol.HorsBorne ? 0 : client.EnVol.Octets->size();
+                    }
+                }
             }
         }
         if (vide) {
@@ -448,9 +487,10 @@ void TServeurTuyau::Termine(TOperation &operation, DWORD octets, DWORD erreur) n
     }
     client.Decalage += octets;
     if (client.Decalage >= client.EnVol.Octets->size()) {
-        if (!client.EnVol.HorsBorne) {
+        if (client.EnVolVifs != 0) {
             const std::lock_guard<std::mutex> garde(Verrou);
-            client.OctetsVifs -= client.EnVol.Octets->size();
+            client.OctetsVifs -= client.EnVolVifs;
+            client.EnVolVifs = 0;
         }
         client.EnVol = {};
     }
