@@ -51,7 +51,7 @@ esac
 case " $modes " in
 *" journal "*)
     # 10 000 answering servers, all closed at once when the bench drops the outage file.
-    for k in $(seq 0 39); do points+=("127.29.$k:1:250:repond"); done
+    for k in $(seq 0 39); do points+=("127.28.$k:1:250:repond"); done
     panne="$VE_BUILD/panne-journal"
     rm -f "$panne"
     export VE_POINTS_PANNE="$panne"

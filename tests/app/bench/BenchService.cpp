@@ -89,9 +89,11 @@ std::string EcritListe(const std::string &chemin, const std::vector<std::string>
     return chemin;
 }
 
-// The loopback blocks of refusing lists: 127.20 for the first cycles, 127.29 for the consoles' figures.
+// The loopback blocks of the lists: 127.20 for the first cycles, 127.29 for the consoles' figures, 127.28 for the
+// servers of the journal's outage (served natively while the others refuse).
 constexpr int BlocPremier = 20;
 constexpr int BlocConsoles = 29;
+constexpr int BlocJournal = 28;
 
 // Row i of a refusing list: a loopback address of its own, so that its line in the log names it alone.
 std::string AdresseRefus(int i, int bloc = BlocPremier)
@@ -653,11 +655,11 @@ int Arret()
 }
 // What the consoles' figures share: a refusing list in a block of its own, the restarts kept off (after 120 s of
 // failure every row would try its restart, and under Wine each machine name opens this prefix's own manager).
-std::vector<std::string> ServeursConsoles(int nombre)
+std::vector<std::string> ServeursConsoles(int nombre, int bloc = BlocConsoles)
 {
     std::vector<std::string> serveurs;
     for (int i = 0; i < nombre; ++i)
-        serveurs.push_back(AdresseRefus(i, BlocConsoles));
+        serveurs.push_back(AdresseRefus(i, bloc));
     return serveurs;
 }
 void CoupeRedemarrage(const std::string &dossier)
@@ -665,16 +667,22 @@ void CoupeRedemarrage(const std::string &dossier)
     std::ofstream(dossier + "\\" + THoteService::NomFichierRedemarrage, std::ios::binary) << "0\r\n";
 }
 
-// Serves this thread's messages for at most delaiMs, until the condition holds; its last value. A quit request is
-// dropped: a window that goes and the watch's cycle both post one.
+// Serves this thread's messages for at most delaiMs, until the condition holds; its last value. The condition is
+// read after each message: a queue the pipe keeps filling may never be empty. A quit request is dropped: a window
+// that goes and the watch's cycle both post one.
 bool PompeJusqua(const std::function<bool()> &condition, DWORD delaiMs)
 {
     const ULONGLONG debut = ::GetTickCount64();
     for (;;) {
         MSG msg{};
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message != WM_QUIT)
                 ::DispatchMessageA(&msg);
+            if (condition())
+                return true;
+            if (::GetTickCount64() - debut > delaiMs)
+                return false;
+        }
         if (condition())
             return true;
         if (::GetTickCount64() - debut > delaiMs)
@@ -684,7 +692,7 @@ bool PompeJusqua(const std::function<bool()> &condition, DWORD delaiMs)
 }
 
 // A console reduced to its end of the pipe: it says hello and stamps, on the pipe's own I/O thread, what the
-// figures need (the snapshot's bytes and end, each cycle's start and end), nothing shown.
+// figures need (the snapshot's bytes and end, each cycle's first row change and end), nothing shown.
 class TClientMesure
 {
   public:
@@ -713,7 +721,7 @@ class TClientMesure
         bool Instantane = false; // its end has come
         uint64_t OctetsInstantane = 0; // from the welcome to the snapshot's end, both included
         double DureeInstantane = -1;   // from Connecte to the snapshot's end, in s
-        std::vector<LARGE_INTEGER> Debuts, Fins; // cycles
+        std::vector<LARGE_INTEGER> Debuts, Fins; // cycles: first row change after an end, end
         bool Refuse = false, Illisible = false, Rompu = false;
     };
     TReleve Releve()
@@ -743,7 +751,9 @@ class TClientMesure
                 Etat.Instantane = true;
                 Etat.OctetsInstantane += octets.size() - reste.size();
                 Etat.DureeInstantane = Secondes(Debut, t);
-            } else if (std::holds_alternative<TDebutCycleTuyau>(message)) {
+            } else if (std::holds_alternative<TLigneModifieeTuyau>(message) && Etat.Instantane &&
+                       Etat.Debuts.size() <= Etat.Fins.size()) {
+                // The service announces no cycle's start: its first row change after an end stands for it.
                 Etat.Debuts.push_back(t);
             } else if (std::holds_alternative<TFinCycleTuyau>(message)) {
                 Etat.Fins.push_back(t);
@@ -822,8 +832,9 @@ int Attache()
         return 1;
     }
     std::printf("service  %d lignes : premier cycle fini %.1f s apres RUNNING\n", nombre, premier.Duree);
+    // Kept open through the consoles' attaches: whether the service was in a cycle meanwhile.
+    TClientMesure client;
     {
-        TClientMesure client;
         if (!ConnecteMesure(client, 10000))
             return 1;
         const ULONGLONG debut = ::GetTickCount64();
@@ -841,6 +852,8 @@ int Attache()
     std::vector<double> durees;
     for (int i = 0; i < repetitions; ++i) {
         const TMemoire avant = Memoire(::GetCurrentProcess());
+        const TClientMesure::TReleve cycles = client.Releve();
+        const bool enCycle = cycles.Debuts.size() > cycles.Fins.size();
         const LARGE_INTEGER debut = Instant();
         auto form = std::make_unique<TForm1>(std::vector<std::string>{});
         if (form->Cree(SW_SHOWNOACTIVATE) != 0) {
@@ -857,9 +870,12 @@ int Attache()
             return 1;
         }
         durees.push_back(duree);
+        const TClientMesure::TReleve ensuite = client.Releve();
         std::printf("console  %d lignes : de la creation de la fenetre aux lignes du service montrees et peintes "
-                    "%.3f s ; memoire privee du processus %.1f Mo avant, %.1f Mo apres (pic %.1f Mo), travail %.1f Mo\n",
-                    nombre, duree, avant.Prive, apres.Prive, apres.PicPrive, apres.Travail);
+                    "%.3f s (service %s cycle au debut, %zu fins de cycle pendant) ; memoire privee du processus "
+                    "%.1f Mo avant, %.1f Mo apres (pic %.1f Mo), travail %.1f Mo\n",
+                    nombre, duree, enCycle ? "en" : "entre deux", ensuite.Fins.size() - cycles.Fins.size(),
+                    avant.Prive, apres.Prive, apres.PicPrive, apres.Travail);
         std::fflush(stdout);
         form.reset();
         (void)PompeJusqua([] { return false; }, 500);
@@ -910,7 +926,7 @@ struct THoteMesure : TObservateurSurveillance
             for (const std::string &l : lignes) {
                 Lignes.push_back(l);
                 Instants.push_back(t);
-                const int rang = RangRefus(NomDeLigne(l), BlocConsoles);
+                const int rang = RangRefus(NomDeLigne(l), BlocJournal);
                 Echecs.push_back(rang >= 0 && static_cast<size_t>(rang) < ChangementLigne.size()
                                      ? ChangementLigne[static_cast<size_t>(rang)]
                                      : LARGE_INTEGER{});
@@ -965,6 +981,9 @@ struct TBancJournal
     std::atomic<size_t> Arrivees{0};      // stamped lines seen in the pane, from the first
     std::vector<LARGE_INTEGER> Arrivee;    // thread B's until it ends
     int LignesPane = 0;                    // the pane's lines at the end
+    double DureeReleves = 0;               // thread B's time spent looking at the pane, in s
+    long long Releves = 0;                 // its looks at the pane's last line
+    std::atomic<HANDLE> ThreadConsole{nullptr};
 };
 
 // The service's loop, as its host's: posted messages first, timers and input held back behind them.
@@ -991,7 +1010,7 @@ DWORD WINAPI FilService(void *p)
 {
     auto &b = *static_cast<TBancJournal *>(p);
     b.RecepteurService = RecepteurAppelsDuThread();
-    EcritListe(b.Dossier + "\\Domaines.xml", ServeursConsoles(b.Nombre));
+    EcritListe(b.Dossier + "\\Domaines.xml", ServeursConsoles(b.Nombre, BlocJournal));
     FichierLog = b.Dossier + "\\" + NomFichierLogService;
     b.Service = std::make_unique<TSurveillance>(b.Hote);
     if (b.Service->Cree() != 0) {
@@ -1018,6 +1037,16 @@ DWORD WINAPI FilService(void *p)
     b.Service->Libere();
     b.Service.reset();
     return 0;
+}
+
+// CPU time of a thread so far, in s.
+double TempsThread(HANDLE thread)
+{
+    FILETIME c, s, k, u;
+    if (!thread || !::GetThreadTimes(thread, &c, &s, &k, &u))
+        return -1;
+    const auto cent = [](FILETIME f) { return (static_cast<ULONGLONG>(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+    return static_cast<double>(cent(k) + cent(u)) / 1e7;
 }
 
 // The pane's last line that holds text.
@@ -1047,18 +1076,35 @@ DWORD WINAPI FilConsole(void *p)
         b.EtatConsole = -1;
         return 1;
     }
+    HANDLE soi = nullptr;
+    (void)::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &soi, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS);
+    b.ThreadConsole = soi;
     b.EtatConsole = 1;
     const HWND memo = form->Memo1.Handle();
     std::string vue;
     size_t position = 0;
+    LRESULT lignes = -1;
+    LARGE_INTEGER vuLe{};
     // Between two messages: a pane whose last line changed has it looked up among the service's stamped lines;
-    // lines come in order, so every one up to it has arrived. Only the last line is read: the pane's whole length
-    // costs a pass over its text under Wine.
+    // lines come in order, so every one up to it has arrived. The line count is cheap and read every time; the last
+    // line (a walk over the pane's lines) when the count moved, or 2 ms after the last look, for a cut that kept
+    // the count. The pane's whole length would cost a pass over its text under Wine.
     const auto releve = [&] {
         const LARGE_INTEGER t = Instant();
-        std::string derniere = DerniereLigne(memo);
-        if (derniere == vue)
+        const LRESULT n = ::SendMessageA(memo, EM_GETLINECOUNT, 0, 0);
+        if (n == lignes && Secondes(vuLe, t) < 0.002) {
+            b.DureeReleves += Secondes(t, Instant());
             return;
+        }
+        lignes = n;
+        vuLe = t;
+        ++b.Releves;
+        std::string derniere = DerniereLigne(memo);
+        if (derniere == vue) {
+            b.DureeReleves += Secondes(t, Instant());
+            return;
+        }
         vue = std::move(derniere);
         const std::string &ligne = vue;
         std::lock_guard<std::mutex> garde(b.Hote.Verrou);
@@ -1069,6 +1115,7 @@ DWORD WINAPI FilConsole(void *p)
                 b.Arrivees = position;
                 break;
             }
+        b.DureeReleves += Secondes(t, Instant());
     };
     while (!b.FinConsole.load()) {
         MSG msg{};
@@ -1088,7 +1135,7 @@ DWORD WINAPI FilConsole(void *p)
 
 // From a line journaled in the service to the same line in a console's pane, over one cycle where all 10 000
 // servers fail: the service's watch with its pipe on one thread and a console on another, in this process. The
-// servers (127.29.0-39.1-250, served natively by tools/points-bench.py) answer the first cycle, then all close at
+// servers (127.28.0-39.1-250, served natively by tools/points-bench.py) answer the first cycle, then all close at
 // once when the file VE_BENCH_PANNE appears.
 int Journal()
 {
@@ -1150,6 +1197,8 @@ int Journal()
         b.Hote.Mesure = false;
     });
     const ULONGLONG debutCycle = ::GetTickCount64();
+    const double cpuAvant = TempsThread(b.ThreadConsole.load());
+    ULONGLONG dit = debutCycle;
     for (;;) {
         ::Sleep(50);
         size_t total = 0;
@@ -1159,11 +1208,20 @@ int Journal()
         }
         if (b.DureeCycle.load() >= 0 && b.Arrivees.load() == total)
             break;
-        if (::GetTickCount64() - debutCycle > 900000) {
-            std::puts("journal : le cycle mesure ou ses lignes ne sont pas venus en 900 s");
+        if (::GetTickCount64() - dit >= 15000) {
+            dit = ::GetTickCount64();
+            std::printf("journal : %.0f s, %zu/%zu lignes vues dans le volet, cycle %s\n",
+                        static_cast<double>(dit - debutCycle) / 1000, b.Arrivees.load(), total,
+                        b.DureeCycle.load() >= 0 ? "fini" : "en cours");
+            std::fflush(stdout);
+        }
+        if (::GetTickCount64() - debutCycle > 600000) {
+            std::puts("journal : le cycle mesure ou ses lignes ne sont pas venus en 600 s");
             break;
         }
     }
+    const double suivi = static_cast<double>(::GetTickCount64() - debutCycle) / 1000;
+    const double cpuConsole = TempsThread(b.ThreadConsole.load()) - cpuAvant;
     b.FinConsole = true;
     ::WaitForSingleObject(filConsole.get(), 60000);
     b.FinService = true;
@@ -1181,6 +1239,9 @@ int Journal()
     std::printf("journal : cycle mesure %.2f s, %zu lignes journalisees (dont %zu erreurs 10061), %zu vues dans le "
                 "volet de la console (%d lignes a la fin, le volet coupe ses plus anciennes)\n",
                 b.DureeCycle.load(), b.Hote.Lignes.size(), erreurs, b.Arrivee.size(), b.LignesPane);
+    std::printf("journal : thread de la console, du cycle demande a la derniere ligne vue (%.1f s) : CPU %.1f s, dont "
+                "%.2f s a lire son volet pour la mesure (%lld lectures de la derniere ligne)\n",
+                suivi, cpuConsole, b.DureeReleves, b.Releves);
     if (delais.empty())
         return 1;
     const auto centile = [](std::vector<double> v, size_t pour) {
@@ -1220,7 +1281,8 @@ struct TPeriodes
 {
     std::vector<double> Periodes, Cycles; // s
 };
-// The next `nombre` periods (cycle end to cycle end) after the next cycle's end, and each such cycle's own length.
+// The next `nombre` periods (cycle end to cycle end) after the next cycle's end, and each such cycle's length from
+// its first row change.
 TPeriodes MesurePeriodes(TClientMesure &client, int nombre, DWORD delaiMs)
 {
     const size_t depart = client.Releve().Fins.size() + 1;
@@ -1252,7 +1314,7 @@ TPeriodes MesurePeriodes(TClientMesure &client, int nombre, DWORD delaiMs)
 int Periode()
 {
     const int periodes = Entiers("VE_BENCH_PERIODES", "4").front();
-    for (const int nombre : Entiers("VE_BENCH_NOMBRES_PERIODE", "1000")) {
+    for (const int nombre : Entiers("VE_BENCH_NOMBRES_PERIODE", "1000 10000")) {
         const std::string liste =
             EcritListe(Travail() + "\\Consoles" + std::to_string(nombre) + ".xml", ServeursConsoles(nombre));
         TServiceInstalle installe;
