@@ -11,6 +11,15 @@
 //   BenchService arret     1000 silent servers (127.0.21-24.1-250, served natively by tools/points-bench.py): the
 //                          service's stop (ControlService STOP until STOPPED) 5 s after its start, at /simultanes:1
 //                          and /simultanes:1024
+//   BenchService attache   the service on 10 000 refusing servers (127.29.x.y), its first cycle done: a console
+//                          window of this process, on the service's real pipe, from its creation to the 10 000 rows
+//                          shown and painted (3 times); the snapshot's bytes; this process's memory
+//   BenchService journal   the service's watch and its pipe on one thread of this process, a console on another: from
+//                          a line handed over by the watch's journal (and from its row's failure) to the same line in
+//                          the console's pane, over the cycle in which 10 000 servers that answered (127.28.x.y, from
+//                          tools/points-bench.py) all refuse
+//   BenchService periode   the service's cycle period and length as a measuring client reads them from the pipe,
+//                          alone and beside 7 real console processes, on 1000 and 10 000 refusing servers
 //   BenchService retirer   removes the service if an earlier run left it (the script's last step, whatever happened)
 #include "app/FVavovirudEzedivu.h"
 #include "app/HoteService.h"
@@ -872,9 +881,9 @@ int Attache()
         durees.push_back(duree);
         const TClientMesure::TReleve ensuite = client.Releve();
         std::printf("console  %d lignes : de la creation de la fenetre aux lignes du service montrees et peintes "
-                    "%.3f s (service %s cycle au debut, %zu fins de cycle pendant) ; memoire privee du processus "
+                    "%.3f s (service %s au debut, %zu fins de cycle pendant) ; memoire privee du processus "
                     "%.1f Mo avant, %.1f Mo apres (pic %.1f Mo), travail %.1f Mo\n",
-                    nombre, duree, enCycle ? "en" : "entre deux", ensuite.Fins.size() - cycles.Fins.size(),
+                    nombre, duree, enCycle ? "en cycle" : "entre deux cycles", ensuite.Fins.size() - cycles.Fins.size(),
                     avant.Prive, apres.Prive, apres.PicPrive, apres.Travail);
         std::fflush(stdout);
         form.reset();
@@ -1280,6 +1289,8 @@ int ConsolesAttachees(const std::vector<DWORD> &pids, int nombre)
 struct TPeriodes
 {
     std::vector<double> Periodes, Cycles; // s
+    size_t Fins = 0;                      // cycle ends seen meanwhile
+    bool Rompu = false;                   // the service dropped the measuring client
 };
 // The next `nombre` periods (cycle end to cycle end) after the next cycle's end, and each such cycle's length from
 // its first row change.
@@ -1296,6 +1307,8 @@ TPeriodes MesurePeriodes(TClientMesure &client, int nombre, DWORD delaiMs)
         ::Sleep(50);
     }
     TPeriodes p;
+    p.Fins = r.Fins.size() + 1 - depart;
+    p.Rompu = r.Rompu;
     for (size_t i = depart; i < r.Fins.size() && i < depart + static_cast<size_t>(nombre); ++i) {
         p.Periodes.push_back(Secondes(r.Fins[i - 1], r.Fins[i]));
         LARGE_INTEGER ouverture{};
@@ -1360,6 +1373,9 @@ int Periode()
                 ::TerminateProcess(c.Processus.get(), 1);
                 ::WaitForSingleObject(c.Processus.get(), 10000);
             }
+        const auto bilan = [](const TPeriodes &p) {
+            return p.Rompu ? " ; client de mesure deconnecte par le service (voir son journal)" : "";
+        };
         const auto texte = [](const std::vector<double> &v) {
             if (v.empty())
                 return std::string("aucune");
@@ -1368,11 +1384,11 @@ int Periode()
                           *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
             return std::string(t);
         };
-        std::printf("%d serveurs, le client de mesure seul      : periode %s ; cycle %s\n", nombre,
-                    texte(seul.Periodes).c_str(), texte(seul.Cycles).c_str());
-        std::printf("%d serveurs, 7 consoles + client de mesure : periode %s ; cycle %s (%d consoles encore "
-                    "attachees a la fin)\n",
-                    nombre, texte(huit.Periodes).c_str(), texte(huit.Cycles).c_str(), encore);
+        std::printf("%d serveurs, le client de mesure seul      : periode %s ; cycle %s%s\n", nombre,
+                    texte(seul.Periodes).c_str(), texte(seul.Cycles).c_str(), bilan(seul));
+        std::printf("%d serveurs, 7 consoles + client de mesure : periode %s ; cycle %s (%d consoles montrant encore "
+                    "toutes les lignes a la fin%s)\n",
+                    nombre, texte(huit.Periodes).c_str(), texte(huit.Cycles).c_str(), encore, bilan(huit));
         std::printf("== periode du cycle du service, %d serveurs qui refusent : %.3f s sans console, %.3f s avec 8 "
                     "(7 consoles + le client de mesure), rapport %.3f\n",
                     nombre, Mediane(seul.Periodes), Mediane(huit.Periodes),
