@@ -1080,7 +1080,10 @@ DWORD WINAPI FilConsole(void *p)
 {
     auto &b = *static_cast<TBancJournal *>(p);
     auto form = std::make_unique<TForm1>(std::vector<std::string>{});
-    if (form->Cree(SW_SHOWNOACTIVATE) != 0 ||
+    // VE_BENCH_CONSOLE_CACHEE=1: the window hidden, to tell its drawing from the rest of its work.
+    const char *cachee = std::getenv("VE_BENCH_CONSOLE_CACHEE");
+    const bool montree = !(cachee && std::string(cachee) == "1");
+    if (form->Cree(montree ? SW_SHOWNOACTIVATE : SW_HIDE) != 0 ||
         !PompeJusqua([&form] { return form->AttacheAuService(); }, 300000)) {
         b.EtatConsole = -1;
         return 1;
@@ -1248,6 +1251,9 @@ int Journal()
     std::printf("journal : cycle mesure %.2f s, %zu lignes journalisees (dont %zu erreurs 10061), %zu vues dans le "
                 "volet de la console (%d lignes a la fin, le volet coupe ses plus anciennes)\n",
                 b.DureeCycle.load(), b.Hote.Lignes.size(), erreurs, b.Arrivee.size(), b.LignesPane);
+    const char *cachee = std::getenv("VE_BENCH_CONSOLE_CACHEE");
+    std::printf("journal : fenetre de la console %s\n",
+                cachee && std::string(cachee) == "1" ? "cachee (VE_BENCH_CONSOLE_CACHEE=1)" : "montree");
     std::printf("journal : thread de la console, du cycle demande a la derniere ligne vue (%.1f s) : CPU %.1f s, dont "
                 "%.2f s a lire son volet pour la mesure (%lld lectures de la derniere ligne)\n",
                 suivi, cpuConsole, b.DureeReleves, b.Releves);
