@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Figures of the watch run as a Windows service under Wine, printed (benchmarks, not tests): the first cycle from
 # StartService over 1000 and 10 000 refusing servers against the console's own first cycle on the same list, the
-# service's memory at 10 000 rows, and its stop with 1000 silent servers at /simultanes:1 and 1024.
-# VE_BENCH_MODES chooses among: premier arret. VE_BENCH_NOMBRES (default "1000 10000") and VE_BENCH_REPETITIONS
+# service's memory at 10 000 rows, and its stop with 1000 silent servers at /simultanes:1 and 1024; and, asked by
+# name, the consoles of the service: a console's attach to 10 000 rows (attache), a journaled line's way from the
+# watch to a console's pane over a 10 000-server outage (journal), the cycle's period with 8 consoles (periode).
+# VE_BENCH_MODES chooses among: premier arret attache journal periode (default: premier arret). VE_BENCH_NOMBRES (default "1000 10000") and VE_BENCH_REPETITIONS
 # (default 3, once at 10 000 rows) size the first one. The shipped 32-bit program wherever this machine runs 32-bit
 # programs (VE_LARGEUR=64 measures the x86-64 build). Only loopback addresses are used.
 set -euo pipefail
@@ -38,16 +40,30 @@ fin() {
 trap fin EXIT
 trap 'exit 143' TERM INT HUP
 modes="${VE_BENCH_MODES:-premier arret}"
+# The servers served natively: from Wine each socket would also take a descriptor of the wineserver's.
+points=()
 case " $modes " in
 *" arret "*)
-    # The silent servers, served natively: from Wine each socket would also take a descriptor of the wineserver's.
-    coproc POINTS { exec python3 "$racine/tools/points-bench.py" 127.0.21:1:250:muet 127.0.22:1:250:muet \
-                                 127.0.23:1:250:muet 127.0.24:1:250:muet; }
+    # 1000 silent servers.
+    points+=(127.0.21:1:250:muet 127.0.22:1:250:muet 127.0.23:1:250:muet 127.0.24:1:250:muet)
+    ;;
+esac
+case " $modes " in
+*" journal "*)
+    # 10 000 answering servers, all closed at once when the bench drops the outage file.
+    for k in $(seq 0 39); do points+=("127.28.$k:1:250:repond"); done
+    panne="$VE_BUILD/panne-journal"
+    rm -f "$panne"
+    export VE_POINTS_PANNE="$panne"
+    export VE_BENCH_PANNE="Z:${panne//\//\\}"
+    ;;
+esac
+if [ ${#points[@]} -gt 0 ]; then
+    coproc POINTS { ulimit -n "$(ulimit -Hn)"; exec python3 "$racine/tools/points-bench.py" "${points[@]}"; }
     points_pid=$POINTS_PID
     read -r pret <&"${POINTS[0]}"
     [ "$pret" = pret ] || { echo "points-bench.py n'a pas demarre"; exit 1; }
-    ;;
-esac
+fi
 for mode in $modes; do
     echo "== $mode"
     "$VE_WINE" "$bench" "$mode" 9>&-

@@ -10,8 +10,11 @@ from Wine would take as many file descriptors again from the wineserver; served 
                                                         again and again, unasked, until the connection goes)
 
 listens on port 5010 of PREFIXE.PREMIER to PREFIXE.DERNIER (127.0.10:1:100:repond), prints "pret" once every
-listener is up, and serves until its standard input closes.
+listener is up, and serves until its standard input closes. With VE_POINTS_PANNE naming a file, every listener and
+connection closes at once when that file appears (a bench's mass outage: from then on each server refuses), and it
+then waits for its standard input to close.
 """
+import os
 import selectors
 import socket
 import struct
@@ -41,8 +44,16 @@ def main():
     selecteur.register(sys.stdin, selectors.EVENT_READ, ("fin", None))
     print("pret", flush=True)
     entrees = {}
+    panne = os.environ.get("VE_POINTS_PANNE")
     while True:
-        for cle, evenements in selecteur.select():
+        if panne and os.path.exists(panne):
+            for cle in list(selecteur.get_map().values()):
+                if cle.data[0] != "fin":
+                    selecteur.unregister(cle.fileobj)
+                    cle.fileobj.close()
+            entrees.clear()
+            panne = None
+        for cle, evenements in selecteur.select(0.02 if panne else None):
             role, mode = cle.data
             if role == "fin":
                 return
