@@ -281,6 +281,12 @@ void THoteService::LigneModifiee(int ligne, uint32_t changements)
         Consoles->LigneModifiee(ligne, changements);
 }
 
+void THoteService::Affiche()
+{
+    if (Consoles)
+        Consoles->Affiche();
+}
+
 void THoteService::FrisesModifiees()
 {
     if (Consoles)

@@ -70,7 +70,7 @@ class THoteService : public TUiFenetre, private TObservateurSurveillance
     void LignesCreees() override {}
     void LigneModifiee(int ligne, uint32_t changements) override;
     void FrisesModifiees() override;
-    void Affiche() override {}
+    void Affiche() override;
     void RedemarrageModifie(bool actif) override;
     void FinCycle(const TFinCycle &fin) override;
     // The consoles' pipe, once the watch has its rows; a name held by another makes one line, and the watch goes on:

@@ -102,6 +102,7 @@ void TDiffusionSurveillance::Arrete() noexcept
     // The server's thread is gone: its readers are ours now.
     Lecteurs.clear();
     Pretes.clear();
+    Lot.clear();
 }
 
 bool TDiffusionSurveillance::Poste(std::function<void()> appel) noexcept
@@ -248,6 +249,8 @@ TLigneTuyau TDiffusionSurveillance::LigneActuelle(int ligne) const
 
 void TDiffusionSurveillance::EnvoieInstantane(uint32_t client) noexcept
 {
+    // The changes gathered so far are older than the snapshot: they go to the consoles that had theirs, not to this one.
+    Envoie();
     try {
         std::vector<uint8_t> octets;
         uint32_t code = EncodeMessage(TAccueilTuyau{}, octets);
@@ -346,6 +349,8 @@ void TDiffusionSurveillance::Applique(uint32_t client, const TActionTuyau &actio
     }
     try {
         std::vector<uint8_t> octets;
+        // After the changes the action made.
+        Envoie();
         if (EncodeMessage(TAccuseTuyau{action.Id, resultat}, octets) == 0)
             (void)Serveur.Envoie(client, std::move(octets));
     } catch (const std::exception &) {
@@ -354,13 +359,40 @@ void TDiffusionSurveillance::Applique(uint32_t client, const TActionTuyau &actio
 
 void TDiffusionSurveillance::EnvoiePretes(const std::vector<uint8_t> &octets) noexcept
 {
-    for (const uint32_t client : Pretes) {
+    // Gathered, then sent to each console at once: a cycle of many thousand rows makes as many changes, and a send
+    // per change and console would slow the watch's own thread.
+    try {
+        Lot.insert(Lot.end(), octets.begin(), octets.end());
+    } catch (const std::exception &) {
+        Envoie();
         try {
-            (void)Serveur.Envoie(client, octets);
+            Lot = octets;
         } catch (const std::exception &) {
-            // This console misses the change; short of memory, the others may not.
+            // Short of memory: this change is missed.
         }
     }
+    // Outside a cycle nothing else would send them soon.
+    if (Lot.size() >= TailleLot || !Surveillance.EnCycle())
+        Envoie();
+}
+
+void TDiffusionSurveillance::Envoie() noexcept
+{
+    if (Lot.empty())
+        return;
+    for (const uint32_t client : Pretes) {
+        try {
+            (void)Serveur.Envoie(client, Lot);
+        } catch (const std::exception &) {
+            // This console misses the changes; short of memory, the others may not.
+        }
+    }
+    Lot.clear();
+}
+
+void TDiffusionSurveillance::Affiche() noexcept
+{
+    Envoie();
 }
 
 void TDiffusionSurveillance::GardeQueue(const std::vector<std::string> &lignes)
@@ -398,6 +430,7 @@ void TDiffusionSurveillance::LignesJournal(const std::vector<std::string> &ligne
         std::vector<uint8_t> octets;
         if (EncodeMessage(TLignesJournalTuyau{lignes}, octets) == 0)
             EnvoiePretes(octets);
+        Envoie();
     } catch (const std::exception &) {
     }
 }
@@ -459,6 +492,7 @@ void TDiffusionSurveillance::RedemarrageModifie(bool actif) noexcept
         std::vector<uint8_t> octets;
         if (EncodeMessage(TRedemarrageModifieTuyau{actif}, octets) == 0)
             EnvoiePretes(octets);
+        Envoie();
     } catch (const std::exception &) {
     }
 }
@@ -500,6 +534,7 @@ void TDiffusionSurveillance::FinCycle(const TFinCycle &fin) noexcept
         std::vector<uint8_t> octets;
         if (EncodeMessage(m, octets) == 0)
             EnvoiePretes(octets);
+        Envoie();
     } catch (const std::exception &) {
     }
 }

@@ -51,6 +51,8 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     void FrisesModifiees() noexcept;
     void RedemarrageModifie(bool actif) noexcept;
     void FinCycle(const TFinCycle &fin) noexcept;
+    // The watch is about to wait: the changes gathered go now.
+    void Affiche() noexcept;
 
     // Consoles that have their snapshot (tests).
     [[nodiscard]] size_t ConsolesPretes() const noexcept { return Pretes.size(); }
@@ -90,8 +92,10 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     void GardeQueue(const std::vector<std::string> &lignes);
     // The selection saved after a console's change; one that cannot be written is tried again at each cycle's end.
     void SauveSelection();
-    // Live bytes to every console that has its snapshot.
+    // Live bytes for every console that has its snapshot, gathered until Envoie (or past TailleLot).
     void EnvoiePretes(const std::vector<uint8_t> &octets) noexcept;
+    void Envoie() noexcept;
+    static constexpr size_t TailleLot = 64 * 1024;
     [[nodiscard]] TLigneTuyau LigneActuelle(int ligne) const;
     [[nodiscard]] std::vector<uint8_t> OctetsFrise(int ligne) const;
 
@@ -108,5 +112,6 @@ class TDiffusionSurveillance : private TObservateurServeurTuyau
     std::deque<std::string> Queue;
     size_t CaracteresQueue = 0;
     bool SelectionEnAttente = false;
+    std::vector<uint8_t> Lot;
     TServeurTuyau Serveur;
 };

@@ -52,7 +52,11 @@ struct THoteEssai : TObservateurSurveillance
         if (Diffusion)
             Diffusion->FrisesModifiees();
     }
-    void Affiche() override {}
+    void Affiche() override
+    {
+        if (Diffusion)
+            Diffusion->Affiche();
+    }
     void RedemarrageModifie(bool actif) override
     {
         if (Diffusion)

@@ -58,7 +58,11 @@ struct TObservateurDiffuse : TObservateurSurveillance
         if (Diffusion)
             Diffusion->FrisesModifiees();
     }
-    void Affiche() override {}
+    void Affiche() override
+    {
+        if (Diffusion)
+            Diffusion->Affiche();
+    }
     void RedemarrageModifie(bool actif) override
     {
         if (Diffusion)

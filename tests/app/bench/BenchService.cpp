@@ -957,7 +957,11 @@ struct THoteMesure : TObservateurSurveillance
         if (Diffusion)
             Diffusion->FrisesModifiees();
     }
-    void Affiche() override {}
+    void Affiche() override
+    {
+        if (Diffusion)
+            Diffusion->Affiche();
+    }
     void RedemarrageModifie(bool actif) override
     {
         if (Diffusion)
