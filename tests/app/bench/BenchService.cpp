@@ -1359,6 +1359,11 @@ int Periode()
             std::string ligne = "\"" + ExecutableSur + "\"";
             STARTUPINFOA si{};
             si.cb = sizeof si;
+            // VE_BENCH_CONSOLES_REDUITES=1: the consoles minimized, to tell their drawing from the rest of their work.
+            if (const char *r = std::getenv("VE_BENCH_CONSOLES_REDUITES"); r && std::string(r) == "1") {
+                si.dwFlags = STARTF_USESHOWWINDOW;
+                si.wShowWindow = SW_SHOWMINNOACTIVE;
+            }
             PROCESS_INFORMATION pi{};
             if (!::CreateProcessA(nullptr, ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
                 std::printf("CreateProcess : %lu\n", ::GetLastError());
